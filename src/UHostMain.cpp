@@ -11,6 +11,7 @@
 #include "app/UGAppFramework.h"
 #include "app/UGApplication.h"
 #include "app/UGClassTables.h"
+#include "app/UGDisplaySettings.h"
 #include "app/replay/UGAppPlayer.h"
 #include "base/UGError.h"
 #include "base/UGStrUtils.h"
@@ -97,6 +98,28 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
         return false;
       }
       Options.ScreenshotsAt.emplace_back(N, V.substr(Colon + 1));
+    } else if (A == "--window") {
+      if (!ParseWindowSize(Value("--window"), Options.WindowWidth, Options.WindowHeight)) {
+        std::fprintf(stderr, "%s: --window needs WIDTHxHEIGHT, 1 to 16384 each\n", Program);
+        ExitCode = 2;
+        return false;
+      }
+    } else if (A == "--scale") {
+      TGScaleMode Mode{};
+      if (!ParseScaleMode(Value("--scale"), Mode)) {
+        std::fprintf(stderr, "%s: --scale needs fit or integer\n", Program);
+        ExitCode = 2;
+        return false;
+      }
+      Options.Scale = Mode;
+    } else if (A == "--filter") {
+      TGScaleFilter Filter{};
+      if (!ParseScaleFilter(Value("--filter"), Filter)) {
+        std::fprintf(stderr, "%s: --filter needs linear or nearest\n", Program);
+        ExitCode = 2;
+        return false;
+      }
+      Options.Filter = Filter;
     } else if (A == "--screenshot" || A == "--resources") {
       std::string V = Value(A.c_str());
       if (V.empty()) {
@@ -187,6 +210,65 @@ void ArmProvokedCrash(TGApplication& Loop, THostOptions& Options) {
   });
 }
 
+// The player's display settings as this run uses them: the file's, then the switches'.
+struct TDisplayChoice {
+  std::string FileName;
+  TGDisplaySettings Stored; // as the file says
+  TGDisplaySettings Used;
+};
+
+TDisplayChoice ChooseDisplay(const char* Program, const TGAppInfo& Info,
+                             const THostOptions& Options, TGPoint Logical) {
+  TDisplayChoice Choice;
+  Choice.FileName = TGDisplaySettings::FileName(Info.CompanyName(), Info.ProductName());
+  std::vector<std::string> Problems;
+  Choice.Stored = TGDisplaySettings::Load(Choice.FileName, Problems);
+  for (const std::string& Problem : Problems) {
+    std::fprintf(stderr, "%s: %s\n", Program, Problem.c_str());
+  }
+  TGDisplaySettings& Used = Choice.Used = Choice.Stored;
+  Used.Scale = Options.Scale.value_or(Used.Scale);
+  Used.Filter = Options.Filter.value_or(Used.Filter);
+  if (Options.WindowWidth > 0) {
+    Used.WindowWidth = Options.WindowWidth;
+    Used.WindowHeight = Options.WindowHeight;
+    Used.Maximized = false;
+  } else if (Options.Headless) {
+    // A window nobody sees has the logical size, whatever the player's window is.
+    Used.WindowWidth = Logical.X;
+    Used.WindowHeight = Logical.Y;
+    Used.Maximized = false;
+  } else if (Used.WindowWidth <= 0 || Used.WindowHeight <= 0) {
+    // The first start: as large as fits the desktop comfortably, by a whole multiple so that the
+    // picture stays sharp.
+    const THostSize Desktop = THostWindow::UsableDesktopSize();
+    const int K = WholeMultipleThatFits(TGPoint{Desktop.Width, Desktop.Height}, Logical);
+    Used.WindowWidth = Logical.X * K;
+    Used.WindowHeight = Logical.Y * K;
+  }
+  std::fprintf(stderr, "%s: window %dx%d%s, scale %s, filter %s\n", Program, Used.WindowWidth,
+               Used.WindowHeight, Used.Maximized ? " (maximized)" : "",
+               ScaleModeName(Used.Scale).c_str(), ScaleFilterName(Used.Filter).c_str());
+  return Choice;
+}
+
+// A window the player resized or maximised is kept for the next start (the scale and filter of
+// the file stay: switches count for one run).
+void RememberWindow(const char* Program, const TDisplayChoice& Choice, const THostWindow& Window) {
+  TGDisplaySettings Settings = Choice.Stored;
+  const THostSize Size = Window.WindowedSize();
+  Settings.WindowWidth = Size.Width;
+  Settings.WindowHeight = Size.Height;
+  Settings.Maximized = Window.IsMaximized();
+  if (Settings == Choice.Stored && FileExists(Choice.FileName)) {
+    return;
+  }
+  std::string Failure;
+  if (!Settings.Save(Choice.FileName, Failure)) {
+    std::fprintf(stderr, "%s: the display settings cannot be kept: %s\n", Program, Failure.c_str());
+  }
+}
+
 void ReportFailure(const char* Program, const std::string& Title, const std::exception& E) {
   const EGException* Engine = dynamic_cast<const EGException*>(&E);
   ShowMessageBox(Title.empty() ? Program : Title, Engine ? Engine->Message() : E.what(),
@@ -219,6 +301,7 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
   TGApplication Loop;
   TStartupLog Log(true, !Options.Cache);
   TGObjectPtr<TScriptProcessor> Scripts;
+  TDisplayChoice Display;
   try {
     Frame = std::make_unique<TGAppFramework>(Folder);
     if (Options.CrashReports) {
@@ -236,9 +319,14 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
         return 0;
       }
     }
+    Display =
+        ChooseDisplay(Program, Frame->AppInfo(), Options, TGPoint{Params.Width, Params.Height});
     THostWindow::Options WindowOptions;
     WindowOptions.Title = Title;
     WindowOptions.Headless = Options.Headless;
+    WindowOptions.Width = Display.Used.WindowWidth;
+    WindowOptions.Height = Display.Used.WindowHeight;
+    WindowOptions.Maximized = Display.Used.Maximized;
     Window = std::make_unique<THostWindow>(WindowOptions);
     Loop.SetMainWindow(Window.get());
     Loop.SetTitle(Title);
@@ -267,6 +355,7 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     TGAppPlayer::SetUnattendedSpeed(Options.ReplaySpeed);
     TGAppPlayer::SetUnattendedConsoleHidden(Options.HideOverlays);
     AppFramework->InitFromCommandLine(Params, Options.Args);
+    App->SetViewScaling(Display.Used.Scale, Display.Used.Filter);
     App->Show(MakeFirst(Log, Options));
   } catch (const std::exception& E) {
     ReportFailure(Program, Loop.Title(), E);
@@ -292,6 +381,9 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
   }
   if (AfterLoop) {
     AfterLoop();
+  }
+  if (!Options.Headless && Window) {
+    RememberWindow(Program, Display, *Window);
   }
   const double Seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();

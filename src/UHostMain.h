@@ -2,8 +2,11 @@
 // the main window, the message loop, and the screenshot of the last frame at exit.
 #pragma once
 
+#include "graphics/UGViewScaling.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +27,12 @@ struct THostOptions {
   // --hide-overlays: no debug figures over the frame, no playback console while a headless
   // replay plays (pictures of the game alone).
   bool HideOverlays = false;
+  // --window WxH, --scale fit|integer, --filter linear|nearest: the player's display settings
+  // (UGDisplaySettings.h) overridden for this run.
+  int WindowWidth = 0;
+  int WindowHeight = 0;
+  std::optional<TGScaleMode> Scale;
+  std::optional<TGScaleFilter> Filter;
   std::string Resources = "Resources.sfs";
   bool Cache = false;
   bool QuitAtMenu = false;       // end the run when the main menu is first shown
@@ -39,7 +48,8 @@ struct THostOptions {
 };
 
 // Takes the host's switches (--headless, --frames N, --screenshot FILE, --resources PATH,
-// --cache, --quit-at-menu, --report-memory, --crash KIND); the rest is left in Options.Args.
+// --cache, --quit-at-menu, --report-memory, --crash KIND, --window WxH, --scale MODE,
+// --filter FILTER); the rest is left in Options.Args.
 // Returns false when the program should stop (ExitCode then says how): a bad value, or --help,
 // which prints Help.
 bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Argv,
@@ -49,11 +59,14 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
 using TFirstWindowFactory =
     std::function<TGWindow*(TGAbstractStartupLog& Log, const THostOptions& Options)>;
 
-// Resolves the paths of the command line, opens the main window (headless without a display),
+// Resolves the paths of the command line, reads the player's display settings, opens the main
+// window (headless without a display; its size from the switches, the settings, or the largest
+// whole multiple of the logical screen that fits the desktop),
 // starts the application with Params (Control, resources and log are filled in here), shows
 // the first window and runs the loop until the last window hides; AfterLoop runs then, while
-// the windows still exist. The first frame that shows a main menu logs the time since the
-// program started and the resident memory. Returns the exit code.
+// the windows still exist. A window the player resized is remembered in the settings. The first
+// frame that shows a main menu logs the time since the program started and the resident memory.
+// Returns the exit code.
 // With Options.CrashReports the crash reports are installed once the data folder is known.
 int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
             const TFirstWindowFactory& MakeFirst, const std::function<void()>& AfterLoop = {});

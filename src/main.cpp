@@ -35,6 +35,17 @@ constexpr const char* CHelp =
     "  --cache             convert the pictures once into the cache folder\n"
     "  --quit-at-menu      end when the main menu is first shown\n"
     "  --report-memory     print the peak resident memory at exit\n"
+    "  --window WxH        the window's size for this run (else the one kept in the display\n"
+    "                      settings, else the largest whole multiple of 800x600 that fits)\n"
+    "  --scale fit|integer the picture in the window: as large as fits with its proportions\n"
+    "                      kept, or whole multiples only (sharpest)\n"
+    "  --filter linear|nearest\n"
+    "                      smooth or square pixels when the picture is scaled\n"
+    "                      The display settings are kept in $XDG_CONFIG_HOME (~/.config)\n"
+    "                      /<company>/<product>/display.conf; the switches count for one run.\n"
+    "  Alt+Enter           full screen on the desktop and back (also in the options)\n"
+    "  A game controller   the left stick or d-pad moves the cursor, A clicks, B right-clicks,\n"
+    "                      Start is Esc (the journal), the shoulder buttons turn pages\n"
     "  -nosound            no sound\n"
     "  -t [-url SCRIPT]    playtest mode\n"
     "  --help              this text\n"
@@ -51,7 +62,6 @@ TGWindow* CreateFirstWindow(TGAbstractStartupLog& Log, const THostOptions& Optio
   App->OnBeforeDeactivate = TGNotifyEvent();
   App->SetShowDebugInfo(!Options.HideOverlays);
   App->InitWideScreen(false, false);
-  App->SetAdjustmentSymbolGfxURL("Particles\\WhitePoint.png");
   if (GD) {
     GD->SetDefaultClearColor(TGColor::Create(255, 0, 0, 0));
     GD->SetMemoryLimit(0x3000000);

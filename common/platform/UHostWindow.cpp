@@ -4,12 +4,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 namespace {
 
 THostWindow* GHostWindow = nullptr; // the one window that exists
+
+// A window is never made smaller than this by the player.
+constexpr int CMinimumWidth = 320;
+constexpr int CMinimumHeight = 240;
 
 bool EnvironmentSet(const char* Name) {
   const char* Value = std::getenv(Name);
@@ -92,7 +97,7 @@ char32_t ControlCharOfKey(std::uint16_t Key) {
 
 THostWindow::THostWindow(const Options& Opts)
     : FTitle(Opts.Title)
-    , FDesktopFullScreen(Opts.DesktopFullScreen) {
+    , FWindowedSize{Opts.Width, Opts.Height} {
   if (GHostWindow)
     throw EHostError("A host window exists already");
 
@@ -129,9 +134,14 @@ THostWindow::THostWindow(const Options& Opts)
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, Opts.MultiSamples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, Opts.MultiSamples > 0 ? Opts.MultiSamples : 0);
 
-  Uint32 Flags = SDL_WINDOW_OPENGL | (Opts.Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  Uint32 Flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (Opts.Visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (Opts.Resizable)
+    Flags |= SDL_WINDOW_RESIZABLE;
+  if (Opts.Maximized)
+    Flags |= SDL_WINDOW_MAXIMIZED;
   if (Opts.FullScreen)
-    Flags |= FDesktopFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+    Flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   FWindow = SDL_CreateWindow(FTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              Opts.Width, Opts.Height, Flags);
   if (!FWindow) {
@@ -143,6 +153,13 @@ THostWindow::THostWindow(const Options& Opts)
   }
   FWindowID = SDL_GetWindowID(FWindow);
   FMinimized = (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_MINIMIZED) != 0;
+  if (Opts.Resizable)
+    SDL_SetWindowMinimumSize(FWindow, CMinimumWidth, CMinimumHeight);
+  // Controllers plugged in already are announced as added by the first events. SDL drops their
+  // input while no window has the keyboard, which a headless window never gets.
+  if (FHeadless)
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  FPadsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   SDL_StartTextInput();
   GHostWindow = this;
   if (Opts.Visible)
@@ -151,6 +168,11 @@ THostWindow::THostWindow(const Options& Opts)
 
 THostWindow::~THostWindow() {
   GHostWindow = nullptr;
+  for (const TPad& Pad : FPads)
+    SDL_GameControllerClose(Pad.Controller);
+  FPads.clear();
+  if (FPadsStarted)
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_StopTextInput();
   SDL_DestroyWindow(FWindow);
   // Nothing of this window may reach the next one.
@@ -170,6 +192,17 @@ bool THostWindow::DisplayAvailable() {
   const bool Available = !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return Available;
+}
+
+THostSize THostWindow::UsableDesktopSize() {
+  const bool Started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!Started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return {};
+  SDL_Rect Bounds{};
+  const bool Known = SDL_GetDisplayUsableBounds(0, &Bounds) == 0;
+  if (!Started)
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return Known ? THostSize{Bounds.w, Bounds.h} : THostSize{};
 }
 
 bool THostWindow::PumpOne() {
@@ -249,6 +282,13 @@ void THostWindow::Dispatch(const SDL_Event& Event) {
   case SDL_QUIT: // SIGINT or SIGTERM
     FListener->HostCloseRequest();
     break;
+  case SDL_CONTROLLERDEVICEADDED:
+  case SDL_CONTROLLERDEVICEREMOVED:
+  case SDL_CONTROLLERBUTTONDOWN:
+  case SDL_CONTROLLERBUTTONUP:
+  case SDL_CONTROLLERAXISMOTION:
+    DispatchPadEvent(Event);
+    break;
   default:
     break;
   }
@@ -308,8 +348,12 @@ void THostWindow::DispatchWindowEvent(const SDL_Event& Event) {
       FListener->HostMinimized();
     }
     break;
+  case SDL_WINDOWEVENT_SIZE_CHANGED:
+    RememberWindowedSize();
+    break;
   case SDL_WINDOWEVENT_RESTORED:
   case SDL_WINDOWEVENT_MAXIMIZED:
+    RememberWindowedSize();
     if (FMinimized) {
       FMinimized = false;
       FListener->HostRestored();
@@ -321,6 +365,97 @@ void THostWindow::DispatchWindowEvent(const SDL_Event& Event) {
   default:
     break;
   }
+}
+
+void THostWindow::RememberWindowedSize() {
+  const Uint32 Flags = SDL_GetWindowFlags(FWindow);
+  if (Flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    return;
+  const THostSize Size = ClientSize();
+  if (Size.Width > 0 && Size.Height > 0)
+    FWindowedSize = Size;
+}
+
+// Game controllers -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr bool SameOrder() {
+  const auto B = [](SDL_GameControllerButton Button) { return static_cast<int>(Button); };
+  const auto A = [](SDL_GameControllerAxis Axis) { return static_cast<int>(Axis); };
+  return pbA == B(SDL_CONTROLLER_BUTTON_A) && pbStart == B(SDL_CONTROLLER_BUTTON_START) &&
+         pbRightShoulder == B(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) &&
+         pbDPadRight == B(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) &&
+         pbCount == B(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) + 1 &&
+         paLeftX == A(SDL_CONTROLLER_AXIS_LEFTX) && paRightY == A(SDL_CONTROLLER_AXIS_RIGHTY) &&
+         paRightTrigger == A(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) &&
+         paCount == A(SDL_CONTROLLER_AXIS_MAX);
+}
+static_assert(SameOrder(), "the pad's buttons and axes are SDL's, in SDL's order");
+
+float AxisValue(Sint16 Raw) {
+  return Raw < 0 ? static_cast<float>(Raw) / 32768.0f : static_cast<float>(Raw) / 32767.0f;
+}
+
+} // namespace
+
+void THostWindow::DispatchPadEvent(const SDL_Event& Event) {
+  switch (Event.type) {
+  case SDL_CONTROLLERDEVICEADDED:
+    OpenPad(Event.cdevice.which);
+    return;
+  case SDL_CONTROLLERDEVICEREMOVED:
+    ClosePad(Event.cdevice.which);
+    return;
+  default:
+    break;
+  }
+  // Only the events of controllers we opened (a closed one may still have some queued).
+  const std::int32_t Which =
+      Event.type == SDL_CONTROLLERAXISMOTION ? Event.caxis.which : Event.cbutton.which;
+  if (std::none_of(FPads.begin(), FPads.end(),
+                   [Which](const TPad& Pad) { return Pad.InstanceID == Which; }))
+    return;
+  if (Event.type == SDL_CONTROLLERAXISMOTION) {
+    if (Event.caxis.axis < paCount)
+      FListener->HostPadAxis(Event.caxis.axis, AxisValue(Event.caxis.value));
+  } else if (Event.cbutton.button < pbCount) {
+    FListener->HostPadButton(Event.cbutton.button, Event.type == SDL_CONTROLLERBUTTONDOWN);
+  }
+}
+
+void THostWindow::OpenPad(int DeviceIndex) {
+  const std::int32_t ID = SDL_JoystickGetDeviceInstanceID(DeviceIndex);
+  if (std::any_of(FPads.begin(), FPads.end(),
+                  [ID](const TPad& Pad) { return Pad.InstanceID == ID; }))
+    return; // announced twice
+  SDL_GameController* Controller = SDL_GameControllerOpen(DeviceIndex);
+  if (!Controller)
+    return;
+  FPads.push_back(TPad{ID, Controller});
+  const char* Name = SDL_GameControllerName(Controller);
+  FListener->HostPadConnected(Name ? Name : "game controller", true);
+}
+
+void THostWindow::ClosePad(std::int32_t InstanceID) {
+  const auto It = std::find_if(FPads.begin(), FPads.end(), [InstanceID](const TPad& Pad) {
+    return Pad.InstanceID == InstanceID;
+  });
+  if (It == FPads.end())
+    return;
+  const TPad Pad = *It;
+  FPads.erase(It);
+  const char* Name = SDL_GameControllerName(Pad.Controller);
+  const std::string Shown = Name ? Name : "game controller";
+  // What it held is let go: a cursor must not run on, nor a button stay down.
+  for (int Button = 0; Button < pbCount; ++Button)
+    if (SDL_GameControllerGetButton(Pad.Controller, static_cast<SDL_GameControllerButton>(Button)))
+      FListener->HostPadButton(Button, false);
+  for (int Axis = 0; Axis < paCount; ++Axis)
+    if (SDL_GameControllerGetAxis(Pad.Controller, static_cast<SDL_GameControllerAxis>(Axis)) != 0)
+      FListener->HostPadAxis(Axis, 0);
+  SDL_GameControllerClose(Pad.Controller);
+  FListener->HostPadConnected(Shown, false);
 }
 
 void THostWindow::MoveTo(int X, int Y) {
@@ -350,12 +485,16 @@ void THostWindow::SetTitle(const std::string& Title) {
 }
 
 void THostWindow::SetFullScreen(bool FullScreen) {
-  const Uint32 Mode =
-      !FullScreen ? 0
-                  : (FDesktopFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN);
-  if (SDL_SetWindowFullscreen(FWindow, Mode) != 0)
+  if (FullScreen == IsFullScreen())
+    return;
+  if (FullScreen)
+    RememberWindowedSize();
+  if (SDL_SetWindowFullscreen(FWindow, FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     throw EHostError(
         SDLFailure(FullScreen ? "Cannot switch to full screen" : "Cannot leave full screen"));
+  // Desktops give a window its size back; not every driver does.
+  if (!FullScreen && !IsMaximized() && ClientSize() != FWindowedSize)
+    SDL_SetWindowSize(FWindow, FWindowedSize.Width, FWindowedSize.Height);
 }
 
 THostSize THostWindow::ClientSize() const {
@@ -365,8 +504,22 @@ THostSize THostWindow::ClientSize() const {
 }
 
 void THostWindow::SetClientSize(int Width, int Height) {
+  if (IsFullScreen())
+    SDL_SetWindowFullscreen(FWindow, 0);
+  if (IsMaximized())
+    SDL_RestoreWindow(FWindow);
   SDL_SetWindowSize(FWindow, Width, Height);
   SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  RememberWindowedSize();
+}
+
+bool THostWindow::IsMaximized() const {
+  return (SDL_GetWindowFlags(FWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
+void THostWindow::Maximize() {
+  RememberWindowedSize();
+  SDL_MaximizeWindow(FWindow);
 }
 
 THostSize THostWindow::DesktopSize() const {

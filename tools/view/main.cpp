@@ -43,6 +43,10 @@ constexpr const char* CHelp =
     "  --cache             read pictures through the conversion cache\n"
     "  --quit-at-menu      end when a main menu (TMainMenuScreen) is first shown\n"
     "  --report-memory     print the peak resident memory at exit\n"
+    "  --window WxH        the window's size (default: as large as fits, by whole multiples)\n"
+    "  --scale fit|integer the picture in the window: as large as fits, or whole multiples\n"
+    "  --filter linear|nearest\n"
+    "                      smooth or square pixels when the picture is scaled\n"
     "  -p -file REC        replay the recording REC (as the game does)\n"
     "  --help              this text\n";
 

@@ -6,6 +6,7 @@
 #include "app/UGAppInfo.h"
 #include "app/UGAppParams.h"
 #include "app/UGAppPlugin.h"
+#include "graphics/UGViewScaling.h"
 #include "object/UGObject.h"
 #include "widgets/UGWindowHost.h"
 
@@ -115,22 +116,23 @@ class TGApp : public TGAppPlugin, public IGWindowHost {
   void SetFullScreen(bool Value);
 
   // Wide-screen bands: fractions of the width (left, right) or height (top, bottom) outside
-  // the 4:3 field of the desktop.
+  // the 4:3 field of the desktop. In full screen the picture keeps its proportions inside that
+  // field when wide screen is on, and fills a desktop of another shape when it is off, as a
+  // display switched to the logical size did.
   void InitWideScreen(bool Override, bool Wide);
   bool IsWideScreen() const { return FIsWideScreen; }
   float WideScreenFieldKX() const { return FWideScreenFieldKX; }
   float WideScreenFieldKY() const { return FWideScreenFieldKY; }
-  void SetAdjustmentSymbolGfxURL(const std::string& URL);
   // The desktop's size, otherwise read from the host window by the first InitWideScreen.
   void SetDesktopSize(int Width, int Height) {
     FSrcScreenWidth = Width;
     FSrcScreenHeight = Height;
   }
-  TGSymbol* AdjustmentSymbol() const { return FAdjustmentSymbol; }
-  // Whether frames are drawn into the 4:3 field (full screen on a desktop of another shape), and
-  // that field in back-buffer pixels.
-  bool WideScreenFieldActive() const;
-  TGRect WideScreenField() const;
+  // How the logical screen is scaled into the window: the player's choice of whole multiples
+  // or a free fit, and of the filter. Applied to the graphics device with the wide-screen
+  // choice.
+  void SetViewScaling(TGScaleMode Mode, TGScaleFilter Filter);
+  TGViewScaling ViewScaling() const;
 
   // The resource library and typed access to its resources (an invalid-cast error when the
   // resource has another class).
@@ -177,9 +179,7 @@ protected:
   virtual void DrawExeVersion(TGFont* AFont);
 
 private:
-  // Viewport and projection cut to R, positions unchanged.
-  static void ClipDrawingTo(const TGRect& R);
-  void DrawWideScreenAdjustment();
+  void ApplyViewScaling();
   template <class F>
   void Guarded(F&& Action);
   bool WindowVisible(const TGWindow* W) const;
@@ -221,9 +221,8 @@ private:
   bool FIsAppClosing = false;
   std::bitset<3> FButtons;
   std::array<bool, 256> FKeys{};
-  std::string FAdjustmentSymbolGfxURL;
-  TGSymbol* FAdjustmentSymbol = nullptr;  // owned, made on first use
-  bool FAdjustmentPictureMissing = false; // reported once, then drawn without
+  TGScaleMode FScaleMode = TGScaleMode::Fit;
+  TGScaleFilter FScaleFilter = TGScaleFilter::Linear;
   float FWideScreenFieldKX = 0;
   float FWideScreenFieldKY = 0;
   bool FShowExeVersion = false;

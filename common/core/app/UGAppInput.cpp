@@ -4,6 +4,8 @@
 #include "app/UGAppFramework.h"
 #include "app/UGApplication.h"
 #include "app/replay/UGAppPlayer.h"
+#include "base/UGDebug.h"
+#include "graphics/UGGraphicsDevice.h"
 #include "object/UGClassBuilder.h"
 
 #include <cmath>
@@ -80,10 +82,20 @@ void TGAppInput::OnIdle(bool& Done) {
   if (App && App->AppActive()) {
     App->PauseAudio(false);
   }
+  MovePadCursor(*Next);
   bool Drawn = false;
   Next->Draw(FTimer.TickCount(), Drawn);
   if (!Drawn) {
     Next->Idle(FTimer.TickCount());
+  }
+}
+
+void TGAppInput::MovePadCursor(TGAppPlugin& Next) {
+  const int64_t Ticks = FTimer.TickCount();
+  const float Seconds = static_cast<float>(Ticks - FPadTickCount) / 1000.0f;
+  FPadTickCount = Ticks;
+  if (App && FPad.Moving()) {
+    FPad.Update(Seconds, App->MousePos(), App->ScreenSize(), Next);
   }
 }
 
@@ -104,6 +116,9 @@ void TGAppInput::OnDeactivate() {
   }
   FAppActive = false;
   if (TGAppPlugin* Next = GetNextPlugin()) {
+    // Controllers report nothing while the window is in the background: what they hold now
+    // would stay held.
+    FPad.Release(*Next);
     Next->AppDeactivate();
   }
 }
@@ -131,8 +146,14 @@ void TGAppInput::TListener::HostMouseMove(int X, int Y) {
     return;
   }
   FOwner.FMousePos = TGPoint{X, Y};
-  FOwner.inherited::MouseMove(TGPoint{static_cast<int32_t>(std::lround(X * FOwner.FMouseScaling)),
-                                      static_cast<int32_t>(std::lround(Y * FOwner.FMouseScaling))});
+  FOwner.inherited::MouseMove(FOwner.LogicalMousePos(X, Y));
+}
+
+TGPoint TGAppInput::LogicalMousePos(int X, int Y) const {
+  // The window shows the logical screen scaled and maybe between bars: the device knows where.
+  const TGPoint Logical = GD && GD->Initialized() ? GD->WindowToLogical(X, Y) : TGPoint{X, Y};
+  return TGPoint{static_cast<int32_t>(std::lround(Logical.X * FMouseScaling)),
+                 static_cast<int32_t>(std::lround(Logical.Y * FMouseScaling))};
 }
 
 void TGAppInput::TListener::HostMouseDown(int Button) {
@@ -163,6 +184,23 @@ void TGAppInput::TListener::HostWheelDown() {
   if (FOwner.FEnabled) {
     FOwner.inherited::MouseWheelDown();
   }
+}
+
+void TGAppInput::TListener::HostPadButton(int Button, bool Down) {
+  TGAppPlugin* Next = FOwner.GetNextPlugin();
+  if (FOwner.FEnabled && Next) {
+    FOwner.FPad.Button(Button, Down, FOwner.FTimer.TickCount(), *Next);
+  }
+}
+
+void TGAppInput::TListener::HostPadAxis(int Axis, float Value) {
+  if (FOwner.FEnabled) {
+    FOwner.FPad.Axis(Axis, Value);
+  }
+}
+
+void TGAppInput::TListener::HostPadConnected(const std::string& Name, bool Connected) {
+  ODS(Connected ? "Game controller connected: %s" : "Game controller disconnected: %s", Name);
 }
 
 void TGAppInput::TListener::HostCloseRequest() {

@@ -1,9 +1,11 @@
 // The input plug-in: the first link of the chain in a normal run. It takes the host window's
 // input and the message loop's idle turns, paces frames with its timer and hands input, frames
-// and activation changes to the next plug-in.
+// and activation changes to the next plug-in. Mouse positions are turned from the window's into
+// the logical screen's, and game controllers are played as the mouse (UGGamepadCursor.h).
 #pragma once
 
 #include "app/UGAppPlugin.h"
+#include "app/UGGamepadCursor.h"
 #include "app/UGInputTimer.h"
 #include "platform/UHostWindow.h"
 
@@ -19,6 +21,9 @@ class TGAppInput : public TGAppPlugin {
   void SetEnabled(bool Value);
   float MouseScaling() const { return FMouseScaling; }
   void SetMouseScaling(float Value) { FMouseScaling = Value; }
+  // A window position to the logical screen's, through the device's scaling, then multiplied
+  // by MouseScaling.
+  TGPoint LogicalMousePos(int X, int Y) const;
   TGInputTimer& Timer() { return FTimer; }
   bool AppActive() const { return FAppActive; }
 
@@ -53,12 +58,17 @@ private:
     void HostMinimized() override {}
     void HostRestored() override {}
     void HostCloseRequest() override;
+    void HostPadButton(int Button, bool Down) override;
+    void HostPadAxis(int Axis, float Value) override;
+    void HostPadConnected(const std::string& Name, bool Connected) override;
 
   private:
     TGAppInput& FOwner;
   };
 
   bool Minimized() const;
+  // The controller's cursor moves by the frame about to be drawn.
+  void MovePadCursor(TGAppPlugin& Next);
 
   bool FAppActive = false;
   THostWindow* FControl;
@@ -66,5 +76,7 @@ private:
   TGPoint FMousePos;
   float FMouseScaling = 1.0f;
   TGInputTimer FTimer;
+  TGGamepadCursor FPad;
+  int64_t FPadTickCount = 0; // the game time of the pad's last move
   TListener FListener{*this};
 };

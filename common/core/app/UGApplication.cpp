@@ -205,3 +205,21 @@ void TGApplication::HostCloseRequest() {
     OnCloseQuery();
   }
 }
+
+void TGApplication::HostPadButton(int Button, bool Down) {
+  if (FControlListener) {
+    FControlListener->HostPadButton(Button, Down);
+  }
+}
+
+void TGApplication::HostPadAxis(int Axis, float Value) {
+  if (FControlListener) {
+    FControlListener->HostPadAxis(Axis, Value);
+  }
+}
+
+void TGApplication::HostPadConnected(const std::string& Name, bool Connected) {
+  if (FControlListener) {
+    FControlListener->HostPadConnected(Name, Connected);
+  }
+}

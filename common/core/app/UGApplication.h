@@ -75,6 +75,9 @@ public:
   void HostMinimized() override;
   void HostRestored() override;
   void HostCloseRequest() override;
+  void HostPadButton(int Button, bool Down) override;
+  void HostPadAxis(int Axis, float Value) override;
+  void HostPadConnected(const std::string& Name, bool Connected) override;
 
 private:
   void RunHooks();

@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -398,8 +399,7 @@ void TGGraphicsDevice::SwitchDisplayModes() {
   if (!FContext || !FWindow)
     return;
   if (FFullScreen) {
-    FWindow->SetFullScreen(false);
-    FWindow->SetClientSize(FWidth, FHeight);
+    FWindow->SetFullScreen(false); // the window takes back the size it had
     FFullScreen = false;
     FContext->SetSwapInterval(0);
   } else {
@@ -505,6 +505,13 @@ void TGGraphicsDevice::Present() {
     return;
   }
   DrainGLErrors();
+  BlitPicture(0, FContext->DrawableSize());
+  glBindFramebuffer(GL_FRAMEBUFFER, FGL->Framebuffer);
+  CheckGLError();
+  FContext->Swap();
+}
+
+void TGGraphicsDevice::BlitPicture(uint32_t Target, THostSize Drawable) {
   GLuint Source = FGL->BackFramebuffer;
   if (FGL->Samples > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, FGL->BackFramebuffer);
@@ -513,28 +520,104 @@ void TGGraphicsDevice::Present() {
                       GL_NEAREST);
     Source = FGL->ResolveFramebuffer;
   }
-  // Fit the picture into the drawable keeping its proportions; the rest stays black.
-  const THostSize D = FContext->DrawableSize();
-  int32_t W = D.Width;
-  int32_t H = D.Height;
-  if (int64_t{W} * FHeight > int64_t{H} * FWidth)
-    W = static_cast<int32_t>(int64_t{H} * FWidth / FHeight);
-  else
-    H = static_cast<int32_t>(int64_t{W} * FHeight / FWidth);
-  const int32_t X = (D.Width - W) / 2;
-  const int32_t Y = (D.Height - H) / 2;
+  const TGPoint Logical{FWidth, FHeight};
+  const TGViewScaling Scaling = EffectiveViewScaling();
+  const TGRect R = Scaling.PictureRect(TGPoint{Drawable.Width, Drawable.Height}, Logical);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, Source);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  if (W != D.Width || H != D.Height) {
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Target);
+  if (R != TGRect{0, 0, Drawable.Width, Drawable.Height}) {
+    // The bars (every clear sets its own colour; the scissor is only on inside Erase).
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  // The back buffer's rows run from the top; the window's from the bottom.
-  glBlitFramebuffer(0, 0, FWidth, FHeight, X, Y + H, X + W, Y, GL_COLOR_BUFFER_BIT,
-                    W == FWidth && H == FHeight ? GL_NEAREST : GL_LINEAR);
+  // The back buffer's rows run from the top; the drawable's from the bottom.
+  const int32_t Top = Drawable.Height - R.Top;
+  const int32_t Bottom = Drawable.Height - R.Bottom;
+  glBlitFramebuffer(0, 0, FWidth, FHeight, R.Left, Top, R.Right, Bottom, GL_COLOR_BUFFER_BIT,
+                    Scaling.SharpAt(R, Logical) ? GL_NEAREST : GL_LINEAR);
+}
+
+TGViewScaling TGGraphicsDevice::EffectiveViewScaling() const {
+  TGViewScaling Scaling = FViewScaling;
+  Scaling.Stretch = Scaling.Stretch && FFullScreen;
+  return Scaling;
+}
+
+TGRect TGGraphicsDevice::PresentedRect() const {
+  if (!FContext)
+    return TGRect{0, 0, FWidth, FHeight};
+  const THostSize D = FContext->DrawableSize();
+  return EffectiveViewScaling().PictureRect(TGPoint{D.Width, D.Height}, TGPoint{FWidth, FHeight});
+}
+
+namespace {
+
+// Drawable pixels per window unit (above 1 on high-density screens).
+void PixelRatio(const THostWindow& Window, THostSize Drawable, double& RX, double& RY) {
+  const THostSize Client = Window.ClientSize();
+  RX = Client.Width > 0 ? static_cast<double>(Drawable.Width) / Client.Width : 1.0;
+  RY = Client.Height > 0 ? static_cast<double>(Drawable.Height) / Client.Height : 1.0;
+}
+
+} // namespace
+
+TGPoint TGGraphicsDevice::WindowToLogical(int32_t X, int32_t Y) const {
+  if (!FContext || !FWindow)
+    return TGPoint{X, Y};
+  const THostSize D = FContext->DrawableSize();
+  double RX = 1, RY = 1;
+  PixelRatio(*FWindow, D, RX, RY);
+  // A position on the window keeps to the picture over the bars; one outside the window (the
+  // mouse left it while a button was held) stays outside.
+  const THostSize Client = FWindow->ClientSize();
+  const bool Inside = X >= 0 && Y >= 0 && X < Client.Width && Y < Client.Height;
+  return DrawableToLogical(static_cast<float>((X + 0.5) * RX), static_cast<float>((Y + 0.5) * RY),
+                           PresentedRect(), TGPoint{FWidth, FHeight}, Inside);
+}
+
+TGPoint TGGraphicsDevice::LogicalToWindow(TGPoint Pos) const {
+  if (!FContext || !FWindow)
+    return Pos;
+  const THostSize D = FContext->DrawableSize();
+  double RX = 1, RY = 1;
+  PixelRatio(*FWindow, D, RX, RY);
+  const TGFlatVector P = LogicalToDrawable(Pos, PresentedRect(), TGPoint{FWidth, FHeight});
+  return TGPoint{static_cast<int32_t>(std::floor(P.X / RX)),
+                 static_cast<int32_t>(std::floor(P.Y / RY))};
+}
+
+bool TGGraphicsDevice::CreatePresentedPixels(int32_t AWidth, int32_t AHeight,
+                                             std::vector<TGColor>& Pixels) {
+  Pixels.clear();
+  if (!FContext || AWidth <= 0 || AHeight <= 0)
+    return false;
+  DrawPending();
+  DrainGLErrors();
+  GLuint Color = 0;
+  GLuint Target = 0;
+  glGenRenderbuffers(1, &Color);
+  glBindRenderbuffer(GL_RENDERBUFFER, Color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, AWidth, AHeight);
+  glGenFramebuffers(1, &Target);
+  glBindFramebuffer(GL_FRAMEBUFFER, Target);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, Color);
+  const bool Complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (Complete) {
+    BlitPicture(Target, THostSize{AWidth, AHeight});
+    std::vector<TGColor> Rows(static_cast<size_t>(AWidth) * AHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Target);
+    glReadPixels(0, 0, AWidth, AHeight, GL_BGRA, GL_UNSIGNED_BYTE, Rows.data());
+    // Read from the bottom row up, as a window shows them; returned from the top.
+    Pixels.resize(Rows.size());
+    for (int32_t Y = 0; Y < AHeight; ++Y)
+      std::copy_n(Rows.begin() + static_cast<std::ptrdiff_t>(Y) * AWidth, AWidth,
+                  Pixels.begin() + static_cast<std::ptrdiff_t>(AHeight - 1 - Y) * AWidth);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, FGL->Framebuffer);
+  glDeleteFramebuffers(1, &Target);
+  glDeleteRenderbuffers(1, &Color);
   CheckGLError();
-  FContext->Swap();
+  return Complete;
 }
 
 void TGGraphicsDevice::Erase(TGColor Color) {

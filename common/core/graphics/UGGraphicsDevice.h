@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/UGTypes.h"
+#include "graphics/UGViewScaling.h"
 #include "math/UGColor.h"
 #include "math/UGMathTypes.h"
 #include "object/UGObject.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class THostWindow;
+struct THostSize;
 class TGLContext;
 class TGTexture;
 class TGSimpleTexture;
@@ -470,7 +472,19 @@ class TGGraphicsDevice : public TGDeviceState {
 
   bool BeginScene();
   void EndScene();
+  // Shows the back buffer in the window, scaled by ViewScaling.
   void Present();
+  // How the back buffer (the logical screen) is shown in the window. Stretch applies in full
+  // screen only.
+  const TGViewScaling& ViewScaling() const { return FViewScaling; }
+  void SetViewScaling(const TGViewScaling& Value) { FViewScaling = Value; }
+  // Where the picture lies in the window's drawable now (pixels); the rest is bars.
+  TGRect PresentedRect() const;
+  // A window position (the host window's client units) to the logical pixel shown there: on
+  // the window it keeps to the logical screen over the bars. And back, to the middle of a
+  // logical pixel.
+  TGPoint WindowToLogical(int32_t X, int32_t Y) const;
+  TGPoint LogicalToWindow(TGPoint Pos) const;
   // Stage's texture coordinates from each vertex's camera-space position carried through
   // TexMatrix (a row-vector matrix into the texture's space, the perspective division done by
   // the lookup), clamped at the texture's edges; until switched off again. The next binding of
@@ -509,6 +523,9 @@ class TGGraphicsDevice : public TGDeviceState {
   // Saves the back buffer as "screenshotNNNN.jpg" in the current folder (the first free number);
   // returns the file name, empty when nothing was saved.
   std::string MakeScreenshot();
+  // The frame as a window whose drawable is Width × Height pixels shows it (picture and bars),
+  // rows from the top; false when nothing can be read.
+  bool CreatePresentedPixels(int32_t AWidth, int32_t AHeight, std::vector<TGColor>& Pixels);
 
   // Notifications to subscribe to: before the platform objects go (release what you hold), and
   // after they are back.
@@ -589,6 +606,9 @@ private:
   struct TGL;
   void CreateBackBuffer();
   void DestroyBackBuffer();
+  // Draws the back buffer scaled into a framebuffer (0: the window's) of the drawable's size.
+  void BlitPicture(uint32_t Target, THostSize Drawable);
+  TGViewScaling EffectiveViewScaling() const;
   // Keeps at most one drawn frame in flight without a window, as a swap chain does: the
   // software renderer would otherwise queue frames, each holding its own memory.
   void ThrottleHeadlessFrames();
@@ -612,6 +632,7 @@ private:
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   bool FFullScreen = false;
+  TGViewScaling FViewScaling;
   uint32_t FLastTime = 0;
   uint32_t FFrameCount = 0;
   float FFPS = 0;

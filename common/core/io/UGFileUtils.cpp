@@ -174,6 +174,19 @@ std::string GetCommonAppDataFolder() {
   return ::getcwd(Buf, sizeof(Buf)) ? std::string(Buf) : std::string(".");
 }
 
+std::string GetUserConfigFolder() {
+  const char* Config = std::getenv("XDG_CONFIG_HOME");
+  if (Config && *Config) {
+    return Config;
+  }
+  const char* Home = std::getenv("HOME");
+  if (Home && *Home) {
+    return std::string(Home) + "/.config";
+  }
+  char Buf[4096];
+  return ::getcwd(Buf, sizeof(Buf)) ? std::string(Buf) : std::string(".");
+}
+
 void GrantAllPermissions(const std::string& FileName) {
   std::string Name = SlashPath(FileName);
   struct stat Info;

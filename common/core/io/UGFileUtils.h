@@ -35,6 +35,8 @@ std::string FolderOf(const std::string& Name);
 int64_t DiskFreeSpace(const std::string& Path);
 // The per-user data folder ($XDG_DATA_HOME, else ~/.local/share), or the current folder.
 std::string GetCommonAppDataFolder();
+// The per-user settings folder ($XDG_CONFIG_HOME, else ~/.config), or the current folder.
+std::string GetUserConfigFolder();
 // Profile, score and cache files are the user's own here: makes sure the owner can read and
 // write the file and never widens access beyond that.
 void GrantAllPermissions(const std::string& FileName);

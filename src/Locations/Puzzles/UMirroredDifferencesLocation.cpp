@@ -5,6 +5,7 @@
 #include "app/UGApp.h"
 #include "app/UGAppFramework.h"
 #include "app/UGAppInput.h"
+#include "graphics/UGGraphicsDevice.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "platform/UHostWindow.h"
@@ -96,8 +97,9 @@ void TAlaska_06c::MovePointer(const TGPoint& Logical) {
   THostWindow* Control = App ? App->Parameters().Control : nullptr;
   if (Control && AppFramework->Mode() != mPlayBack) {
     const float Scaling = Input->MouseScaling() > 0 ? Input->MouseScaling() : 1.0f;
-    const TGPoint Window =
+    const TGPoint Unscaled =
         Rounded(static_cast<float>(Logical.X) / Scaling, static_cast<float>(Logical.Y) / Scaling);
+    const TGPoint Window = GD ? GD->LogicalToWindow(Unscaled) : Unscaled;
     Control->SetMousePos(Window.X, Window.Y);
   }
   if (TGAppPlugin* Next = Input->GetNextPlugin()) {

@@ -466,61 +466,79 @@ public:
   void DrawTree() override { GD->DrawRect(TGColor(0xFFFF0000), 0, 0, 800, 600); }
 };
 
-// Full screen on a 16:9 desktop: the frame keeps to the 4:3 field in the middle (bands of 12.5 %
-// of the width at both sides), and the adjustment picture shows only in two corner squares.
-TEST_F(FrameTest, WideScreenFieldAndAdjustmentPicture) {
-  TGObjectPtr<TGBitmap> Green(new TGBitmap());
-  Green->SetSize(8, 8);
-  for (int Y = 0; Y < 8; ++Y) {
-    for (int X = 0; X < 8; ++X) {
-      Green->SetPixel(X, Y, 0xFF00FF00);
-    }
-  }
-  ForceDirectories(Folder + "/Resources/gfx");
-  Green->SaveToFile(Folder + "/Resources/gfx/Adjust.png");
+// The frame is always the logical 800 x 600 picture; the window shows it scaled. In full screen
+// on a 16:9 desktop the wide-screen setting keeps its proportions with bands of 12.5 % of the
+// width at both sides, and without it the picture fills the screen as a display switched to
+// 800 x 600 did; whole multiples stay whole. Toggling full screen back and forth gives the window
+// its size back and leaves the picture as it was.
+TEST_F(FrameTest, FullScreenBandsAndScalingKeepTheLogicalPicture) {
   StartRun();
   ASSERT_NE(GD, nullptr);
   GD->SetDefaultClearColor(TGColor(0xFF000000));
   App->SetDesktopSize(1600, 900);
   App->InitWideScreen(false, false);
   EXPECT_FLOAT_EQ(App->WideScreenFieldKX(), 0.125f);
-  App->SetAdjustmentSymbolGfxURL("Adjust.png");
+  EXPECT_FALSE(App->ViewScaling().Stretch);
   auto* W = New<TFillWindow>();
   App->Show(W);
-  auto PixelAt = [](int X, int Y) {
+  auto Logical = [] {
     std::vector<TGColor> P;
     EXPECT_TRUE(GD->CreateScreenshotPixels(P));
-    return uint32_t(P[static_cast<size_t>(Y) * GD->Width() + X]);
+    return P;
+  };
+  // The picture a 1600 x 900 screen shows, one row through its middle.
+  auto ShownRow = [](int Y) {
+    std::vector<TGColor> P;
+    EXPECT_TRUE(GD->CreatePresentedPixels(1600, 900, P));
+    std::vector<uint32_t> Row;
+    for (int X = 0; X < 1600; ++X) {
+      Row.push_back(uint32_t(P[static_cast<size_t>(Y) * 1600 + X]));
+    }
+    return Row;
   };
   bool Drawn = false;
   App->Draw(11, Drawn); // a new window is drawn from its first update on
-  EXPECT_TRUE(W->ReadyToDraw());
   App->Draw(12, Drawn);
-  EXPECT_EQ(PixelAt(50, 300), 0xFFFF0000u); // windowed: the whole screen
+  const std::vector<TGColor> Before = Logical();
+  EXPECT_EQ(uint32_t(Before[300 * 800 + 0]), 0xFFFF0000u);
+  EXPECT_EQ(uint32_t(Before[300 * 800 + 799]), 0xFFFF0000u);
+  const THostSize WindowSize = Window->ClientSize();
+
   App->SetFullScreen(true);
-  if (!App->FullScreen()) {
-    W->Free();
-    GTEST_SKIP() << "no full screen here";
-  }
-  EXPECT_TRUE(App->WideScreenFieldActive());
-  EXPECT_EQ(App->WideScreenField(), (TGRect{100, 0, 700, 600}));
+  ASSERT_TRUE(App->FullScreen());
   App->Draw(22, Drawn);
-  EXPECT_EQ(PixelAt(99, 300), 0xFF000000u);
-  EXPECT_EQ(PixelAt(100, 300), 0xFFFF0000u);
-  EXPECT_EQ(PixelAt(699, 300), 0xFFFF0000u);
-  EXPECT_EQ(PixelAt(700, 300), 0xFF000000u);
-  EXPECT_EQ(PixelAt(0, 0), 0xFF00FF00u);
-  EXPECT_EQ(PixelAt(1, 1), 0xFF00FF00u);
-  EXPECT_EQ(PixelAt(2, 2), 0xFF000000u);
-  EXPECT_EQ(PixelAt(799, 599), 0xFF00FF00u);
-  EXPECT_EQ(PixelAt(797, 597), 0xFF000000u);
-  // A missing picture is reported once and the field is still kept.
-  App->SetAdjustmentSymbolGfxURL("Missing.png");
-  App->Draw(33, Drawn);
-  App->Draw(44, Drawn);
-  EXPECT_EQ(PixelAt(0, 0), 0xFF000000u);
-  EXPECT_EQ(PixelAt(400, 300), 0xFFFF0000u);
+  EXPECT_TRUE(Logical() == Before); // content draws the same logical screen
+  std::vector<uint32_t> Row = ShownRow(450);
+  EXPECT_EQ(Row[199], 0xFF000000u);
+  EXPECT_EQ(Row[200], 0xFFFF0000u);
+  EXPECT_EQ(Row[1399], 0xFFFF0000u);
+  EXPECT_EQ(Row[1400], 0xFF000000u);
+
+  App->InitWideScreen(true, false); // the player turns wide screen off: the screen is filled
+  EXPECT_TRUE(App->ViewScaling().Stretch);
+  Row = ShownRow(450);
+  EXPECT_EQ(Row[0], 0xFFFF0000u);
+  EXPECT_EQ(Row[1599], 0xFFFF0000u);
+  App->SetViewScaling(TGScaleMode::Integer, TGScaleFilter::Linear); // whole multiples stay
+  Row = ShownRow(450);
+  EXPECT_EQ(Row[399], 0xFF000000u);
+  EXPECT_EQ(Row[400], 0xFFFF0000u);
+  EXPECT_EQ(Row[1199], 0xFFFF0000u);
+  EXPECT_EQ(Row[1200], 0xFF000000u);
+  App->SetViewScaling(TGScaleMode::Fit, TGScaleFilter::Linear);
+
   App->SetFullScreen(false);
+  EXPECT_FALSE(App->FullScreen());
+  EXPECT_EQ(Window->ClientSize(), WindowSize);
+  App->Draw(33, Drawn); // a switch renews the back buffer
+  Row = ShownRow(450);  // no stretching in a window
+  EXPECT_EQ(Row[199], 0xFF000000u);
+  EXPECT_EQ(Row[200], 0xFFFF0000u);
+  App->SetFullScreen(true);
+  App->SetFullScreen(false);
+  EXPECT_EQ(Window->ClientSize(), WindowSize);
+  App->Draw(44, Drawn);
+  EXPECT_TRUE(Logical() == Before);
   W->Free();
 }
 
