@@ -120,12 +120,14 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
         return false;
       }
       Options.Filter = Filter;
-    } else if (A == "--screenshot" || A == "--resources") {
+    } else if (A == "--screenshot" || A == "--screenshot-window" || A == "--resources") {
       std::string V = Value(A.c_str());
       if (V.empty()) {
         return false;
       }
-      (A == "--screenshot" ? Options.Screenshot : Options.Resources) = V;
+      (A == "--screenshot"          ? Options.Screenshot
+       : A == "--screenshot-window" ? Options.WindowScreenshot
+                                    : Options.Resources) = V;
     } else {
       Options.Args.push_back(A);
     }
@@ -176,9 +178,9 @@ void ResolvePaths(THostOptions& Options) {
   if (!::getcwd(StartFolder, sizeof(StartFolder))) {
     return;
   }
-  for (std::string* Path : {&Options.Screenshot, &Options.Resources}) {
+  for (std::string* Path : {&Options.Screenshot, &Options.WindowScreenshot, &Options.Resources}) {
     if (!Path->empty() && Path->front() != '/' &&
-        (Path == &Options.Screenshot || FileExists(*Path) || DirectoryExists(*Path))) {
+        (Path != &Options.Resources || FileExists(*Path) || DirectoryExists(*Path))) {
       *Path = std::string(StartFolder) + "/" + *Path;
     }
   }
@@ -397,6 +399,15 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     try {
       SaveScreenshot(Options.Screenshot);
       std::fprintf(stderr, "%s: the last frame is in %s\n", Program, Options.Screenshot.c_str());
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "%s: %s\n", Program, E.what());
+    }
+  }
+  if (!Options.WindowScreenshot.empty()) {
+    try {
+      SaveWindowScreenshot(Options.WindowScreenshot);
+      std::fprintf(stderr, "%s: the window's last picture is in %s\n", Program,
+                   Options.WindowScreenshot.c_str());
     } catch (const std::exception& E) {
       std::fprintf(stderr, "%s: %s\n", Program, E.what());
     }

@@ -20,6 +20,8 @@ struct THostOptions {
   bool Headless = false;
   int64_t Frames = 0; // 0 runs until closed
   std::string Screenshot;
+  // --screenshot-window FILE: the last frame as the window shows it (scaled, with its bars).
+  std::string WindowScreenshot;
   // --screenshot-at FRAME:FILE: pictures of chosen frames (frames count from 1).
   std::vector<std::pair<int64_t, std::string>> ScreenshotsAt;
   // --replay-speed X: a headless replay runs X times as fast as it was recorded.

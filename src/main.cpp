@@ -27,6 +27,8 @@ constexpr const char* CHelp =
     "  --headless          run without a window on screen (automatic without a display)\n"
     "  --frames N          quit after N frames\n"
     "  --screenshot FILE   write the last frame to FILE at exit\n"
+    "  --screenshot-window FILE\n"
+    "                      write the last frame as the window shows it (scaled, with bars)\n"
     "  --screenshot-at FRAME:FILE\n"
     "                      also write frame FRAME (from 1) to FILE; may be repeated\n"
     "  --hide-overlays     no debug figures over the frames, no console over a headless replay\n"

@@ -945,6 +945,30 @@ void TPDAMenuWindow::KeyDown(uint16_t Key) {
   inherited::KeyDown(Key);
 }
 
+void TPDAMenuWindow::MouseWheelUp() {
+  if (PageVisible("Log")) {
+    OnLogPrevClick(this);
+  } else if (PageVisible("Help")) {
+    OnHelpUpClick(this);
+  } else if (PageVisible("CharacterBios\\Char")) {
+    OnBioUpClick(this);
+  } else {
+    inherited::MouseWheelUp();
+  }
+}
+
+void TPDAMenuWindow::MouseWheelDown() {
+  if (PageVisible("Log")) {
+    OnLogNextClick(this);
+  } else if (PageVisible("Help")) {
+    OnHelpDownClick(this);
+  } else if (PageVisible("CharacterBios\\Char")) {
+    OnBioDownClick(this);
+  } else {
+    inherited::MouseWheelDown();
+  }
+}
+
 void TPDAMenuWindow::Update(float DeltaTime) {
   inherited::Update(DeltaTime);
   if (FInWaitingEffect) {

@@ -79,6 +79,10 @@ class TPDAMenuWindow : public TGWindow {
   // --- The window ----------------------------------------------------------------------------
   void Update(float DeltaTime) override;
   void KeyDown(uint16_t Key) override;
+  // The wheel (a controller's shoulder buttons) turns the log's pages and scrolls the help and
+  // the biographies, as their arrows do.
+  void MouseWheelUp() override;
+  void MouseWheelDown() override;
   void DrawTree() override;
   void UpdateTree(float DeltaTime) override;
 

@@ -58,6 +58,53 @@ TEST(Program, ReportsBadStarts) {
   EXPECT_NE(Out.find("Usage"), std::string::npos);
 }
 
+// The player's display settings come from the settings folder, the switches override them for
+// one run, and whatever the window's size, screenshots are pictures of the logical screen.
+TEST(Program, DisplaySettingsSwitchesAndLogicalScreenshots) {
+  const std::filesystem::path Config =
+      std::filesystem::path(::testing::TempDir()) / "hoe-display-config";
+  std::filesystem::remove_all(Config);
+  const std::filesystem::path File = Config / "Lantern Works" / "Hidden Harbour" / "display.conf";
+  const std::string Env = "XDG_CONFIG_HOME=" + Config.string();
+  std::string Out;
+  // No file: the defaults, and a headless run writes none.
+  ASSERT_EQ(RunGame("--frames 3", Out), 0) << Out;
+  ASSERT_EQ(RunProgram(HOE_PROGRAM, "--frames 3", Out, Env), 0) << Out;
+  EXPECT_NE(Out.find("window 800x600, scale fit, filter linear"), std::string::npos) << Out;
+  EXPECT_FALSE(std::filesystem::exists(File));
+
+  std::filesystem::create_directories(File.parent_path());
+  {
+    TGFileStream Settings(File.string(), fmCreate);
+    const std::string Text = "scale = integer\nfilter = nearest\nwindow = 1280x960\nsharp\n";
+    Settings.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+  }
+  // A window nobody sees keeps the logical size; the rest of the file counts, a bad line is told.
+  ASSERT_EQ(RunProgram(HOE_PROGRAM, "--frames 3", Out, Env), 0) << Out;
+  EXPECT_NE(Out.find("window 800x600, scale integer, filter nearest"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("display.conf:4: a setting is"), std::string::npos) << Out;
+
+  const std::string Picture = ::testing::TempDir() + "/hoe-large-window.png";
+  ASSERT_EQ(RunProgram(HOE_PROGRAM,
+                       "--frames 10 --window 1600x900 --scale fit --filter linear --screenshot " +
+                           Picture,
+                       Out, Env),
+            0)
+      << Out;
+  EXPECT_NE(Out.find("window 1600x900, scale fit, filter linear"), std::string::npos) << Out;
+  TGObjectPtr<TGBitmap> Bitmap(new TGBitmap());
+  TGFileStream In(Picture, fmOpenRead);
+  Bitmap->LoadFromStream(In);
+  EXPECT_EQ(Bitmap->Width(), 800);
+  EXPECT_EQ(Bitmap->Height(), 600);
+
+  for (const char* Bad :
+       {"--window 0x600", "--window 800", "--scale huge", "--filter", "--filter bicubic"}) {
+    EXPECT_EQ(RunGame(Bad, Out), 2) << Bad;
+  }
+  EXPECT_NE(Out.find("--filter needs linear or nearest"), std::string::npos) << Out;
+}
+
 namespace {
 
 // The part of a screenshot right of FirstColumn (beside the debug overlay and the playback

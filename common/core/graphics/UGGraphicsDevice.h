@@ -670,8 +670,11 @@ public:
   TGDeviceStateGuard& operator=(const TGDeviceStateGuard&) = delete;
 };
 
-// The device's back buffer as a picture file: PNG for a ".png" name, JPEG otherwise.
+// The device's back buffer (the logical screen) as a picture file: PNG for a ".png" name, JPEG
+// otherwise.
 void SaveScreenshot(const std::string& FileName);
+// The frame as the window shows it now, scaled and between its bars, at the drawable's size.
+void SaveWindowScreenshot(const std::string& FileName);
 void SaveScreenshotJpeg(const std::string& FileName, int32_t Width, int32_t Height,
                         const std::vector<TGColor>& Pixels);
 void SaveScreenshotPng(const std::string& FileName, int32_t Width, int32_t Height,

@@ -3,6 +3,7 @@
 #include "base/UGStrUtils.h"
 #include "graphics/UGGraphicsDevice.h"
 #include "math/UGColor.h"
+#include "platform/UGLContext.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -86,6 +87,19 @@ void SaveScreenshotPng(const std::string& FileName, int32_t Width, int32_t Heigh
   }
 }
 
+namespace {
+
+void SavePicture(const std::string& FileName, int32_t Width, int32_t Height,
+                 const std::vector<TGColor>& Pixels) {
+  if (LowerCase(ExtractFileExt(FileName)) == ".png") {
+    SaveScreenshotPng(FileName, Width, Height, Pixels);
+  } else {
+    SaveScreenshotJpeg(FileName, Width, Height, Pixels);
+  }
+}
+
+} // namespace
+
 void SaveScreenshot(const std::string& FileName) {
   if (!GD) {
     throw Error("Cannot write the picture %s: there is no graphics device", FileName);
@@ -94,10 +108,17 @@ void SaveScreenshot(const std::string& FileName) {
   if (!GD->CreateScreenshotPixels(Pixels)) {
     throw Error("Cannot write the picture %s: the back buffer cannot be read", FileName);
   }
-  std::string Ext = LowerCase(ExtractFileExt(FileName));
-  if (Ext == ".png") {
-    SaveScreenshotPng(FileName, GD->Width(), GD->Height(), Pixels);
-  } else {
-    SaveScreenshotJpeg(FileName, GD->Width(), GD->Height(), Pixels);
+  SavePicture(FileName, GD->Width(), GD->Height(), Pixels);
+}
+
+void SaveWindowScreenshot(const std::string& FileName) {
+  if (!GD || !GD->Context()) {
+    throw Error("Cannot write the picture %s: there is no graphics device", FileName);
   }
+  const THostSize Size = GD->Context()->DrawableSize();
+  std::vector<TGColor> Pixels;
+  if (!GD->CreatePresentedPixels(Size.Width, Size.Height, Pixels)) {
+    throw Error("Cannot write the picture %s: the window's picture cannot be made", FileName);
+  }
+  SavePicture(FileName, Size.Width, Size.Height, Pixels);
 }

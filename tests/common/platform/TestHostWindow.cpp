@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -119,6 +121,17 @@ public:
   void HostMinimized() override { Add("Minimized"); }
   void HostRestored() override { Add("Restored"); }
   void HostCloseRequest() override { Add("Close"); }
+  void HostPadButton(int Button, bool Down) override {
+    Add("PadButton " + std::to_string(Button) + (Down ? " down" : " up"));
+  }
+  void HostPadAxis(int Axis, float Value) override {
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "PadAxis %d %.2f", Axis, static_cast<double>(Value));
+    Add(Text);
+  }
+  void HostPadConnected(const std::string& Name, bool Connected) override {
+    Add((Connected ? "PadConnected " : "PadDisconnected ") + Name);
+  }
 
 private:
   void Add(std::string Entry) { Log.push_back(std::move(Entry)); }
@@ -355,6 +368,71 @@ TEST_F(HostWindow, FullScreenAndCursorPosition) {
   Motion(50, 60);
   Pump();
   EXPECT_EQ(Window->SystemCursorPos(), (THostPoint{50, 60}));
+}
+
+TEST_F(HostWindow, ResizedWindowsAndFullScreenKeepTheWindowedSize) {
+  EXPECT_EQ(Window->WindowedSize(), (THostSize{320, 240}));
+  Window->SetClientSize(500, 400);
+  EXPECT_EQ(Window->ClientSize(), (THostSize{500, 400}));
+  EXPECT_EQ(Window->WindowedSize(), (THostSize{500, 400}));
+  SDL_SetWindowSize(Window->Handle(), 640, 360); // as the player drags the border
+  Pump();
+  EXPECT_EQ(Window->WindowedSize(), (THostSize{640, 360}));
+  SDL_SetWindowSize(Window->Handle(), 100, 50); // never below the smallest window
+  Pump();
+  EXPECT_GE(Window->ClientSize().Width, 320);
+  EXPECT_GE(Window->ClientSize().Height, 240);
+  Window->SetClientSize(640, 360);
+
+  Window->SetFullScreen(true);
+  Window->SetFullScreen(true); // once is enough
+  Pump();
+  EXPECT_TRUE(Window->IsFullScreen());
+  EXPECT_EQ(Window->ClientSize(), Window->DesktopSize()); // the desktop's own mode
+  EXPECT_EQ(Window->WindowedSize(), (THostSize{640, 360}));
+  Window->SetFullScreen(false);
+  Pump();
+  EXPECT_FALSE(Window->IsFullScreen());
+  EXPECT_EQ(Window->ClientSize(), (THostSize{640, 360}));
+  // Asked for a size in full screen: the window leaves it.
+  Window->SetFullScreen(true);
+  Window->SetClientSize(400, 300);
+  EXPECT_FALSE(Window->IsFullScreen());
+  EXPECT_EQ(Window->ClientSize(), (THostSize{400, 300}));
+  const THostSize Usable = THostWindow::UsableDesktopSize();
+  EXPECT_GT(Usable.Width, 0);
+  EXPECT_GT(Usable.Height, 0);
+}
+
+TEST_F(HostWindow, ControllersArePluggedPressedAndUnplugged) {
+  const int Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  ASSERT_GE(Device, 0) << SDL_GetError();
+  EXPECT_EQ(Pump(), TLog{"PadConnected Virtual Controller"});
+  EXPECT_EQ(Window->PadCount(), 1);
+  SDL_Joystick* Stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Device));
+  ASSERT_NE(Stick, nullptr);
+  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_START, 1);
+  EXPECT_EQ(Pump(),
+            (TLog{"PadAxis 0 0.50", "PadAxis 1 -1.00", "PadButton 0 down", "PadButton 6 down"}));
+  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_START, 0);
+  EXPECT_EQ(Pump(), TLog{"PadButton 6 up"});
+  // Events of a controller that is not open are not ours.
+  Push(SDL_CONTROLLERBUTTONDOWN, [](SDL_Event& E) {
+    E.cbutton.which = 9999;
+    E.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+  });
+  EXPECT_EQ(Pump(), TLog{});
+  // Unplugged with the stick pushed and A held: both are let go.
+  SDL_JoystickDetachVirtual(Device);
+  const TLog Unplugged = Pump();
+  ASSERT_FALSE(Unplugged.empty());
+  EXPECT_EQ(Unplugged.back(), "PadDisconnected Virtual Controller");
+  for (const char* Expected : {"PadButton 0 up", "PadAxis 0 0.00", "PadAxis 1 0.00"})
+    EXPECT_NE(std::find(Unplugged.begin(), Unplugged.end(), Expected), Unplugged.end()) << Expected;
+  EXPECT_EQ(Window->PadCount(), 0);
 }
 
 TEST_F(HostWindow, WaitEventReportsAWaitingEventWithoutTakingIt) {

@@ -350,6 +350,15 @@ TEST_F(PDAMenuTest, TheLogOpensOnItsNewestLineAndPagesWithinIt) {
   Click("Log\\BtnPrev", 20);
   Click("Log\\BtnPrev", 20);
   EXPECT_EQ(Window->SpeechLogPosition(), 0);
+  // The wheel (and a controller's shoulder buttons) turns the pages as the arrows do.
+  Window->MouseWheelDown();
+  Window->MouseWheelDown();
+  EXPECT_EQ(LabelText("Log\\Text"), "$Three$");
+  Window->MouseWheelUp();
+  EXPECT_EQ(Window->SpeechLogPosition(), 1);
+  Window->MouseWheelUp();
+  Window->MouseWheelUp();
+  EXPECT_EQ(Window->SpeechLogPosition(), 0);
   // Opened on the log, Back leads to the menu.
   Escape();
   EXPECT_TRUE(Shows("Menu"));
