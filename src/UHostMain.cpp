@@ -240,13 +240,17 @@ TDisplayChoice ChooseDisplay(const char* Program, const TGAppInfo& Info,
     Used.WindowWidth = Logical.X;
     Used.WindowHeight = Logical.Y;
     Used.Maximized = false;
-  } else if (Used.WindowWidth <= 0 || Used.WindowHeight <= 0) {
-    // The first start: as large as fits the desktop comfortably, by a whole multiple so that the
-    // picture stays sharp.
+  } else {
+    // The first start, or a kept window larger than this desktop (another monitor): as large as
+    // fits the desktop comfortably, by a whole multiple so that the picture stays sharp.
     const THostSize Desktop = THostWindow::UsableDesktopSize();
-    const int K = WholeMultipleThatFits(TGPoint{Desktop.Width, Desktop.Height}, Logical);
-    Used.WindowWidth = Logical.X * K;
-    Used.WindowHeight = Logical.Y * K;
+    const bool TooLarge = Desktop.Width > 0 && Desktop.Height > 0 &&
+                          (Used.WindowWidth > Desktop.Width || Used.WindowHeight > Desktop.Height);
+    if (Used.WindowWidth <= 0 || Used.WindowHeight <= 0 || TooLarge) {
+      const int K = WholeMultipleThatFits(TGPoint{Desktop.Width, Desktop.Height}, Logical);
+      Used.WindowWidth = Logical.X * K;
+      Used.WindowHeight = Logical.Y * K;
+    }
   }
   std::fprintf(stderr, "%s: window %dx%d%s, scale %s, filter %s\n", Program, Used.WindowWidth,
                Used.WindowHeight, Used.Maximized ? " (maximized)" : "",

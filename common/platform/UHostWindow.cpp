@@ -492,6 +492,8 @@ void THostWindow::SetFullScreen(bool FullScreen) {
   if (SDL_SetWindowFullscreen(FWindow, FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     throw EHostError(
         SDLFailure(FullScreen ? "Cannot switch to full screen" : "Cannot leave full screen"));
+  // The mouse stays on a full screen (a second monitor beside it is not the game's).
+  SDL_SetWindowGrab(FWindow, FullScreen ? SDL_TRUE : SDL_FALSE);
   // Desktops give a window its size back; not every driver does.
   if (!FullScreen && !IsMaximized() && ClientSize() != FWindowedSize)
     SDL_SetWindowSize(FWindow, FWindowedSize.Width, FWindowedSize.Height);
