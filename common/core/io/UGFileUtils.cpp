@@ -161,30 +161,31 @@ int64_t DiskFreeSpace(const std::string& Path) {
   return static_cast<int64_t>(Info.f_bavail) * static_cast<int64_t>(Info.f_frsize);
 }
 
-std::string GetCommonAppDataFolder() {
-  const char* Data = std::getenv("XDG_DATA_HOME");
-  if (Data && *Data) {
-    return Data;
+namespace {
+
+// A per-user folder of the XDG base directories: $Variable, else $HOME/Fallback, else the
+// current folder.
+std::string UserFolder(const char* Variable, const char* Fallback) {
+  const char* Value = std::getenv(Variable);
+  if (Value && *Value) {
+    return Value;
   }
   const char* Home = std::getenv("HOME");
   if (Home && *Home) {
-    return std::string(Home) + "/.local/share";
+    return std::string(Home) + "/" + Fallback;
   }
   char Buf[4096];
   return ::getcwd(Buf, sizeof(Buf)) ? std::string(Buf) : std::string(".");
 }
 
+} // namespace
+
+std::string GetCommonAppDataFolder() {
+  return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
 std::string GetUserConfigFolder() {
-  const char* Config = std::getenv("XDG_CONFIG_HOME");
-  if (Config && *Config) {
-    return Config;
-  }
-  const char* Home = std::getenv("HOME");
-  if (Home && *Home) {
-    return std::string(Home) + "/.config";
-  }
-  char Buf[4096];
-  return ::getcwd(Buf, sizeof(Buf)) ? std::string(Buf) : std::string(".");
+  return UserFolder("XDG_CONFIG_HOME", ".config");
 }
 
 void GrantAllPermissions(const std::string& FileName) {
