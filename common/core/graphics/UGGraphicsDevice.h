@@ -7,7 +7,8 @@
 // depth 0..1, pixel centres on whole numbers, rows from the top. Only the upload to OpenGL
 // corrects them. The picture is drawn into an off-screen framebuffer (RGB and depth, so
 // destination alpha reads 1) whose rows run from the top, and is blitted upside down into the
-// window on Present.
+// window on Present, scaled to the window's size as ViewScaling says (UGViewScaling.h). The
+// back buffer stays the logical screen whatever the window's size: screenshots read it.
 #pragma once
 
 #include "base/UGTypes.h"
