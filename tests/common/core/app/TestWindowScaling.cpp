@@ -169,6 +169,39 @@ TEST_F(WindowScaling, ARecordingMadeInALargeWindowReplaysInASmallOne) {
   EXPECT_EQ(App->MousePos(), (TGPoint{550, 300}));
 }
 
+// A controller's play reaches the recording as the mouse's moves and clicks, and replays without
+// a controller.
+TEST_F(WindowScaling, AControllersPlayIsRecordedAsTheMouseAndReplaysWithoutIt) {
+  Start({"-r", "-file", "pad.rec"});
+  const std::string File = Program.Frame().AppInfo().RecordingsFolder() + "/pad.rec";
+  const int Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  ASSERT_GE(Device, 0) << SDL_GetError();
+  Loop().ProcessMessages();
+  SDL_Joystick* Stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Device));
+  ASSERT_NE(Stick, nullptr);
+  EXPECT_EQ(MovedTo(100, 300), (TGPoint{100, 300}));
+  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  ASSERT_TRUE(RunUntil([] { return App->MousePos().X >= 530; }));
+  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  RunFrames(2);
+  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 1);
+  RunFrames(2);
+  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 0);
+  ASSERT_TRUE(RunUntil([&] { return Counter->Clicks == 1; }));
+  const TGPoint Clicked = App->MousePos();
+  SDL_JoystickDetachVirtual(Device);
+  Loop().ProcessMessages();
+  Program.NewFrame();
+  const std::string Text = ReadFile(File);
+  EXPECT_NE(Text.find("MouseMove " + std::to_string(Clicked.X) + " 300"), std::string::npos);
+  EXPECT_NE(Text.find("MouseDown 0"), std::string::npos);
+
+  Counter->Clicks = 0;
+  Start({"-p", "-file", "pad.rec"});
+  EXPECT_TRUE(RunUntil([&] { return Counter->Clicks == 1; }));
+  EXPECT_EQ(App->MousePos(), Clicked);
+}
+
 TEST_F(WindowScaling, AGameControllerMovesTheCursorAndClicksAWidget) {
   Start();
   const int Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
