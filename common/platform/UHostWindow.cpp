@@ -173,6 +173,8 @@ THostWindow::~THostWindow() {
   FPads.clear();
   if (FPadsStarted)
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (FHeadless)
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
   SDL_StopTextInput();
   SDL_DestroyWindow(FWindow);
   // Nothing of this window may reach the next one.

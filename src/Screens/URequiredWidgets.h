@@ -15,6 +15,7 @@
 
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 // One widget: the window file (its URL below "win"), the path from the window's root ('\'
 // between names) and the class the widget must be or inherit from.
@@ -130,8 +131,10 @@ struct TRequiredWidgetOf {
 template <class T>
 consteval TRequiredWidgetOf<T> DeclaredWidget(std::string_view WindowURL, std::string_view Path) {
   for (const TRequiredWidget& E : RequiredWidgetTable::CEntries) {
+    // The class test by type first: the sanitizers' builds cannot compare the addresses of two
+    // different functions at compile time.
     if (E.WindowURL == WindowURL && E.Path == Path &&
-        (E.Class == &T::StaticClass || &T::StaticClass == &TGWidget::StaticClass)) {
+        (std::is_same_v<T, TGWidget> || E.Class == &T::StaticClass)) {
       return {&E};
     }
   }
