@@ -106,6 +106,29 @@ protected:
     const int64_t End = App->FramesRun() + Count;
     RunUntil([&] { return App->FramesRun() >= End; });
   }
+  // Plugs in SDL's virtual controller; its device index is Device.
+  SDL_Joystick* PlugController(int& Device) {
+    Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    EXPECT_GE(Device, 0) << SDL_GetError();
+    Loop().ProcessMessages(); // the window opens it
+    return Device < 0 ? nullptr
+                      : SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Device));
+  }
+  // From (100, 300) the stick pushed right until the cursor is on the button, then let go.
+  void PushRightOntoTheButton(SDL_Joystick* Stick) {
+    EXPECT_EQ(MovedTo(100, 300), (TGPoint{100, 300}));
+    SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    EXPECT_TRUE(RunUntil([] { return App->MousePos().X >= 530; }));
+    SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    RunFrames(2);
+  }
+  // A pressed and released; true when the button was clicked.
+  bool PressA(SDL_Joystick* Stick) {
+    SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 1);
+    RunFrames(2);
+    SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 0);
+    return RunUntil([&] { return Counter->Clicks == 1; });
+  }
 
   TTestProgram Program{"Scaling Test", "1.0.0"};
   const std::string Folder = Program.Folder();
@@ -174,20 +197,11 @@ TEST_F(WindowScaling, ARecordingMadeInALargeWindowReplaysInASmallOne) {
 TEST_F(WindowScaling, AControllersPlayIsRecordedAsTheMouseAndReplaysWithoutIt) {
   Start({"-r", "-file", "pad.rec"});
   const std::string File = Program.Frame().AppInfo().RecordingsFolder() + "/pad.rec";
-  const int Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-  ASSERT_GE(Device, 0) << SDL_GetError();
-  Loop().ProcessMessages();
-  SDL_Joystick* Stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Device));
+  int Device = -1;
+  SDL_Joystick* Stick = PlugController(Device);
   ASSERT_NE(Stick, nullptr);
-  EXPECT_EQ(MovedTo(100, 300), (TGPoint{100, 300}));
-  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-  ASSERT_TRUE(RunUntil([] { return App->MousePos().X >= 530; }));
-  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
-  RunFrames(2);
-  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 1);
-  RunFrames(2);
-  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 0);
-  ASSERT_TRUE(RunUntil([&] { return Counter->Clicks == 1; }));
+  PushRightOntoTheButton(Stick);
+  ASSERT_TRUE(PressA(Stick));
   const TGPoint Clicked = App->MousePos();
   SDL_JoystickDetachVirtual(Device);
   Loop().ProcessMessages();
@@ -204,28 +218,17 @@ TEST_F(WindowScaling, AControllersPlayIsRecordedAsTheMouseAndReplaysWithoutIt) {
 
 TEST_F(WindowScaling, AGameControllerMovesTheCursorAndClicksAWidget) {
   Start();
-  const int Device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-  ASSERT_GE(Device, 0) << SDL_GetError();
-  Loop().ProcessMessages(); // the controller is plugged in
-  ASSERT_EQ(Window().PadCount(), 1);
-  SDL_Joystick* Stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Device));
+  int Device = -1;
+  SDL_Joystick* Stick = PlugController(Device);
   ASSERT_NE(Stick, nullptr);
-
-  EXPECT_EQ(MovedTo(100, 300), (TGPoint{100, 300}));
-  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-  ASSERT_TRUE(RunUntil([] { return App->MousePos().X >= 530; }));
-  SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
-  RunFrames(2);
+  ASSERT_EQ(Window().PadCount(), 1);
+  PushRightOntoTheButton(Stick);
   const TGPoint Stopped = App->MousePos();
   RunFrames(5);
   EXPECT_EQ(App->MousePos(), Stopped);
   EXPECT_EQ(Stopped.Y, 300);
   EXPECT_LT(Stopped.X, 600);
-
-  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 1);
-  RunFrames(2);
-  SDL_JoystickSetVirtualButton(Stick, SDL_CONTROLLER_BUTTON_A, 0);
-  ASSERT_TRUE(RunUntil([&] { return Counter->Clicks == 1; }));
+  ASSERT_TRUE(PressA(Stick));
 
   // Unplugged while pushed down: the cursor stops; plugged in again, it moves again.
   SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
@@ -238,11 +241,10 @@ TEST_F(WindowScaling, AGameControllerMovesTheCursorAndClicksAWidget) {
   RunFrames(5);
   EXPECT_EQ(App->MousePos(), Unplugged);
 
-  const int Again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
-  ASSERT_GE(Again, 0) << SDL_GetError();
-  Loop().ProcessMessages();
+  int Again = -1;
+  SDL_Joystick* Second = PlugController(Again);
+  ASSERT_NE(Second, nullptr);
   EXPECT_EQ(Window().PadCount(), 1);
-  SDL_Joystick* Second = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Again));
   SDL_JoystickSetVirtualAxis(Second, SDL_CONTROLLER_AXIS_LEFTY, -32768);
   EXPECT_TRUE(RunUntil([&] { return App->MousePos().Y < Unplugged.Y - 20; }));
   SDL_JoystickDetachVirtual(Again);
