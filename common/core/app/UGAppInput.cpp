@@ -94,7 +94,8 @@ void TGAppInput::MovePadCursor(TGAppPlugin& Next) {
   const int64_t Ticks = FTimer.TickCount();
   const float Seconds = static_cast<float>(Ticks - FPadTickCount) / 1000.0f;
   FPadTickCount = Ticks;
-  if (App && FPad.Moving()) {
+  // Every frame, moving or not: the pad's clicks happen where the mouse is now.
+  if (App) {
     FPad.Update(Seconds, App->MousePos(), App->ScreenSize(), Next);
   }
 }

@@ -7,30 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-constexpr int CUp = 0;
-constexpr int CDown = 1;
-constexpr int CLeft = 2;
-constexpr int CRight = 3;
-
-int DPadIndex(int Button) {
-  switch (Button) {
-  case pbDPadUp:
-    return CUp;
-  case pbDPadDown:
-    return CDown;
-  case pbDPadLeft:
-    return CLeft;
-  case pbDPadRight:
-    return CRight;
-  default:
-    return -1;
-  }
-}
-
-} // namespace
-
 void TGGamepadCursor::Button(int Button, bool Down, int64_t TickCount, TGAppPlugin& Next) {
   if (Button < 0 || Button >= static_cast<int>(FButtonsDown.size())) {
     return;
@@ -39,10 +15,6 @@ void TGGamepadCursor::Button(int Button, bool Down, int64_t TickCount, TGAppPlug
   const bool WasDown = FButtonsDown[static_cast<size_t>(Button)];
   FButtonsDown[static_cast<size_t>(Button)] = Down;
   if (Down == WasDown) {
-    return;
-  }
-  if (const int D = DPadIndex(Button); D >= 0) {
-    FDPad[static_cast<size_t>(D)] = Down;
     return;
   }
   switch (Button) {
@@ -54,13 +26,13 @@ void TGGamepadCursor::Button(int Button, bool Down, int64_t TickCount, TGAppPlug
     Next.MouseDown(mbLeft);
     // As the desktop counts clicks: the second of a pair is a double click, a third starts anew.
     if (TickCount - FLastClickTick <= CDoubleClickMs &&
-        std::abs(FCursor.X - FLastClickPos.X) <= CDoubleClickDistance &&
-        std::abs(FCursor.Y - FLastClickPos.Y) <= CDoubleClickDistance) {
+        std::abs(FLastSent.X - FLastClickPos.X) <= CDoubleClickDistance &&
+        std::abs(FLastSent.Y - FLastClickPos.Y) <= CDoubleClickDistance) {
       Next.DblClick();
       FLastClickTick = -1000000;
     } else {
       FLastClickTick = TickCount;
-      FLastClickPos = FCursor;
+      FLastClickPos = FLastSent;
     }
     break;
   case pbB:
@@ -105,9 +77,13 @@ void TGGamepadCursor::Release(TGAppPlugin& Next) {
   FMovingSeconds = 0;
 }
 
+bool TGGamepadCursor::Held(int Button) const {
+  return FButtonsDown[static_cast<size_t>(Button)];
+}
+
 TGFlatVector TGGamepadCursor::Deflection() const {
-  const float DX = static_cast<float>(FDPad[CRight]) - static_cast<float>(FDPad[CLeft]);
-  const float DY = static_cast<float>(FDPad[CDown]) - static_cast<float>(FDPad[CUp]);
+  const float DX = static_cast<float>(Held(pbDPadRight)) - static_cast<float>(Held(pbDPadLeft));
+  const float DY = static_cast<float>(Held(pbDPadDown)) - static_cast<float>(Held(pbDPadUp));
   if (DX != 0 || DY != 0) {
     // Diagonals are as fast as straight moves.
     const float Length = std::hypot(DX, DY);
@@ -135,7 +111,6 @@ void TGGamepadCursor::Update(float Seconds, TGPoint Current, TGPoint Screen, TGA
     FPos = TGFlatVector{static_cast<float>(Current.X), static_cast<float>(Current.Y)};
     FLastSent = Current;
   }
-  FCursor = Current;
   const TGFlatVector D = Deflection();
   if ((D.X == 0 && D.Y == 0) || !(Seconds > 0)) {
     FMovingSeconds = 0;
@@ -151,7 +126,6 @@ void TGGamepadCursor::Update(float Seconds, TGPoint Current, TGPoint Screen, TGA
                     static_cast<int32_t>(std::lround(FPos.Y))};
   if (Pos != FLastSent) {
     FLastSent = Pos;
-    FCursor = Pos;
     Next.MouseMove(Pos);
   }
 }

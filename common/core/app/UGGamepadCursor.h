@@ -34,8 +34,9 @@ public:
   // Lets go of everything held (the window lost the focus, or input stopped).
   void Release(TGAppPlugin& Next);
 
-  // Moves the cursor by one frame of Seconds from Current, the mouse's logical position, within
-  // a logical screen of Screen pixels; a move goes to Next as a mouse move.
+  // Runs every frame: moves the cursor by one frame of Seconds from Current, the mouse's logical
+  // position (where the next click of A counts), within a logical screen of Screen pixels; a
+  // move goes to Next as a mouse move.
   void Update(float Seconds, TGPoint Current, TGPoint Screen, TGAppPlugin& Next);
   // Whether the stick or the d-pad asks for movement now.
   bool Moving() const;
@@ -43,13 +44,13 @@ public:
   TGFlatVector Deflection() const;
 
 private:
+  bool Held(int Button) const;
+
   std::array<float, 2> FStick{};       // left stick, x and y
-  std::array<bool, 4> FDPad{};         // up, down, left, right
-  std::array<bool, 32> FButtonsDown{}; // as the controller reported them
+  std::array<bool, 32> FButtonsDown{}; // as the controller reported them (the d-pad too)
   float FMovingSeconds = 0;            // how long the cursor has been moving without a stop
   TGFlatVector FPos;                   // where the cursor is, with the fractions of pixels
-  TGPoint FLastSent{-1, -1};           // the last position sent down the chain
+  TGPoint FLastSent{-1, -1};           // the cursor: the last position sent or seen
   int64_t FLastClickTick = -1000000;
   TGPoint FLastClickPos{-1000, -1000};
-  TGPoint FCursor; // the cursor at the last update, where clicks happen
 };

@@ -543,6 +543,32 @@ TGViewScaling TGGraphicsDevice::EffectiveViewScaling() const {
   return Scaling;
 }
 
+namespace {
+
+// Where the window shows the picture: its client size, the drawable pixels per window unit
+// (above 1 on high-density screens), and the picture's rectangle in drawable pixels.
+struct TWindowView {
+  THostSize Client;
+  double RX = 1;
+  double RY = 1;
+  TGRect Picture;
+};
+
+TWindowView ViewOf(const THostWindow& Window, const TGLContext& Context,
+                   const TGViewScaling& Scaling, TGPoint Logical) {
+  TWindowView View;
+  const THostSize D = Context.DrawableSize();
+  View.Client = Window.ClientSize();
+  if (View.Client.Width > 0)
+    View.RX = static_cast<double>(D.Width) / View.Client.Width;
+  if (View.Client.Height > 0)
+    View.RY = static_cast<double>(D.Height) / View.Client.Height;
+  View.Picture = Scaling.PictureRect(TGPoint{D.Width, D.Height}, Logical);
+  return View;
+}
+
+} // namespace
+
 TGRect TGGraphicsDevice::PresentedRect() const {
   if (!FContext)
     return TGRect{0, 0, FWidth, FHeight};
@@ -550,40 +576,26 @@ TGRect TGGraphicsDevice::PresentedRect() const {
   return EffectiveViewScaling().PictureRect(TGPoint{D.Width, D.Height}, TGPoint{FWidth, FHeight});
 }
 
-namespace {
-
-// Drawable pixels per window unit (above 1 on high-density screens).
-void PixelRatio(const THostWindow& Window, THostSize Drawable, double& RX, double& RY) {
-  const THostSize Client = Window.ClientSize();
-  RX = Client.Width > 0 ? static_cast<double>(Drawable.Width) / Client.Width : 1.0;
-  RY = Client.Height > 0 ? static_cast<double>(Drawable.Height) / Client.Height : 1.0;
-}
-
-} // namespace
-
 TGPoint TGGraphicsDevice::WindowToLogical(int32_t X, int32_t Y) const {
   if (!FContext || !FWindow)
     return TGPoint{X, Y};
-  const THostSize D = FContext->DrawableSize();
-  double RX = 1, RY = 1;
-  PixelRatio(*FWindow, D, RX, RY);
+  const TGPoint Logical{FWidth, FHeight};
+  const TWindowView View = ViewOf(*FWindow, *FContext, EffectiveViewScaling(), Logical);
   // A position on the window keeps to the picture over the bars; one outside the window (the
   // mouse left it while a button was held) stays outside.
-  const THostSize Client = FWindow->ClientSize();
-  const bool Inside = X >= 0 && Y >= 0 && X < Client.Width && Y < Client.Height;
-  return DrawableToLogical(static_cast<float>((X + 0.5) * RX), static_cast<float>((Y + 0.5) * RY),
-                           PresentedRect(), TGPoint{FWidth, FHeight}, Inside);
+  const bool Inside = X >= 0 && Y >= 0 && X < View.Client.Width && Y < View.Client.Height;
+  return DrawableToLogical(static_cast<float>((X + 0.5) * View.RX),
+                           static_cast<float>((Y + 0.5) * View.RY), View.Picture, Logical, Inside);
 }
 
 TGPoint TGGraphicsDevice::LogicalToWindow(TGPoint Pos) const {
   if (!FContext || !FWindow)
     return Pos;
-  const THostSize D = FContext->DrawableSize();
-  double RX = 1, RY = 1;
-  PixelRatio(*FWindow, D, RX, RY);
-  const TGFlatVector P = LogicalToDrawable(Pos, PresentedRect(), TGPoint{FWidth, FHeight});
-  return TGPoint{static_cast<int32_t>(std::floor(P.X / RX)),
-                 static_cast<int32_t>(std::floor(P.Y / RY))};
+  const TGPoint Logical{FWidth, FHeight};
+  const TWindowView View = ViewOf(*FWindow, *FContext, EffectiveViewScaling(), Logical);
+  const TGFlatVector P = LogicalToDrawable(Pos, View.Picture, Logical);
+  return TGPoint{static_cast<int32_t>(std::floor(P.X / View.RX)),
+                 static_cast<int32_t>(std::floor(P.Y / View.RY))};
 }
 
 bool TGGraphicsDevice::CreatePresentedPixels(int32_t AWidth, int32_t AHeight,
