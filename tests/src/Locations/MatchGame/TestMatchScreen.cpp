@@ -215,11 +215,14 @@ TEST_F(MatchScreenTest, ARunOutTimeLineFailsAndAFreshGameFollows) {
   PlayUntilPlaying();
   L->SetAttr("HeadsPickedCount", 2);
   Match()->SetSpeedMultiplier(128);
-  TMatchScreen* Old = Match();
-  for (int T = 0; T < 20000 && Match() == Old; T += 20) {
+  // The fresh screen is told apart by its serial number: it may take the freed one's address.
+  auto Serial = [this] { return Match() ? Match()->Tag() : -1; };
+  const int32_t Old = Serial();
+  for (int T = 0; T < 20000 && Serial() == Old; T += 20) {
     Play(20);
   }
-  ASSERT_NE(Match(), Old);
+  ASSERT_NE(Serial(), Old);
+  ASSERT_NE(Match(), nullptr);
   EXPECT_EQ(CurrentMatchScreen, Match());
   EXPECT_EQ(Match()->Parent(), Screen.get());
   EXPECT_EQ(Rules()->Score(), 0);
