@@ -41,17 +41,6 @@ TVersionInfo ProgramVersion() {
           Info->GetStrAttr("ProductVersion")};
 }
 
-// The report the run's output names ("Crash report written to <path>"), or "".
-std::string AnnouncedReport(const std::string& Output) {
-  const std::string Lead = "Crash report written to ";
-  const size_t Start = Output.find(Lead);
-  if (Start == std::string::npos) {
-    return {};
-  }
-  const size_t End = Output.find('\n', Start);
-  return Output.substr(Start + Lead.size(), End - Start - Lead.size());
-}
-
 } // namespace
 
 TEST(ProgramCrash, EachCrashWritesAReportAndLeavesTheSavedProfileAlone) {
@@ -83,7 +72,7 @@ TEST(ProgramCrash, EachCrashWritesAReportAndLeavesTheSavedProfileAlone) {
     const std::string Arguments = std::string("--frames 30 --crash ") + Case.Kind;
     const int Status = RunProgramForStatus(HOE_PROGRAM, Arguments, Out, Env);
     EXPECT_EQ(EndingSignal(Status), Case.Signal) << Out;
-    const std::string Path = AnnouncedReport(Out);
+    const std::string Path = AnnouncedCrashReport(Out);
     ASSERT_FALSE(Path.empty()) << Out;
     EXPECT_EQ(std::filesystem::path(Path).parent_path().string(), AppData + "/CrashReports");
     Reports.insert(Path);

@@ -5,6 +5,7 @@
 // recording, and the developer flags of the playground.
 #include "GameDataReader.h"
 #include "PlayScript.h"
+#include "ProgramRunner.h"
 #include "platform/UKeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,22 @@ TEST(PlayThrough, ARunLeftGoingLiveIsStoppedByItsTimeLimit) {
   Options.TimeoutSeconds = 4;
   const TPlayResult Run = Play.Play(Script, "short.rec", Options);
   EXPECT_TRUE(Run.TimedOut) << Run.ExitCode << "\n" << Run.Output;
+}
+
+// A run that crashes brings its crash report into its output, where a failing test shows it:
+// the playground, and the report in it, go with the test.
+TEST(PlayThrough, ACrashedRunShowsItsReport) {
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(1.0);
+  TPlayOptions Options;
+  Options.Arguments = "--frames 5 --crash segv";
+  const TPlayResult Run = Play.Play(Script, "crash.rec", Options);
+  EXPECT_NE(Run.ExitCode, 0);
+  const std::string Path = AnnouncedCrashReport(Run.Output);
+  ASSERT_FALSE(Path.empty()) << Run.Output;
+  EXPECT_NE(Run.Output.find("--- " + Path + " ---\n"), std::string::npos) << Run.Output;
+  EXPECT_NE(Run.Output.find("Signal: SIGSEGV (segmentation fault)"), std::string::npos)
+      << Run.Output;
 }

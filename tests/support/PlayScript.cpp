@@ -13,9 +13,11 @@
 #include "xml/UGXMLNode.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -252,6 +254,18 @@ std::string Quoted(const std::string& S) {
   return Q + "'";
 }
 
+// The crash report a run names, read into the run's output: the playground goes with the test,
+// and a failing test should still show where the program crashed.
+std::string CrashReportOf(const std::string& Output) {
+  const std::string Path = AnnouncedCrashReport(Output);
+  if (Path.empty()) {
+    return {};
+  }
+  std::ifstream In(Path, std::ios::binary);
+  const std::string Report((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  return "\n--- " + Path + " ---\n" + Report;
+}
+
 } // namespace
 
 TPlayground::TPlayground(const std::string& Program) {
@@ -303,6 +317,11 @@ TPlayground::TPlayground(const std::string& Program) {
 }
 
 TPlayground::~TPlayground() {
+  // HOE_KEEP_PLAYGROUND keeps the folder for a look at what a run left (crash reports, logs).
+  if (std::getenv("HOE_KEEP_PLAYGROUND") != nullptr) {
+    std::fprintf(stderr, "The playground is kept in %s\n", FScratch.c_str());
+    return;
+  }
   std::error_code Ignored;
   fs::remove_all(FScratch, Ignored);
 }
@@ -351,6 +370,7 @@ TPlayResult TPlayground::Replay(const std::string& FileName, const TPlayOptions&
   Result.ExitCode =
       RunProgram(Limited, Arguments, Result.Output, "XDG_DATA_HOME=" + Quoted(FXdgDataHome));
   Result.TimedOut = Result.ExitCode == 124 || Result.ExitCode == 137;
+  Result.Output += CrashReportOf(Result.Output);
   Result.DataFolder = PlaybackDataFolder();
   Result.ProgramFolder = FProgramFolder;
   return Result;

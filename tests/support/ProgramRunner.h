@@ -40,3 +40,14 @@ inline int RunProgram(const std::string& Program, const std::string& Arguments, 
   const int Status = RunProgramForStatus(Program, Arguments, Output, Environment);
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
+
+// The crash report a run's output names ("Crash report written to <path>"), or "".
+inline std::string AnnouncedCrashReport(const std::string& Output) {
+  const std::string Lead = "Crash report written to ";
+  const size_t Start = Output.find(Lead);
+  if (Start == std::string::npos) {
+    return {};
+  }
+  const size_t End = Output.find('\n', Start);
+  return Output.substr(Start + Lead.size(), End - Start - Lead.size());
+}
