@@ -336,7 +336,9 @@ void TGApp::Draw(int64_t TickCount, bool& Success) {
     }
     UpdateInterval(TickCount);
     if (AD) {
-      AD->Update(HostTickCount());
+      // On the frame's time, as everything else, so that a replay lets go of finished sounds
+      // at the same frames whatever its pace.
+      AD->Update(static_cast<uint64_t>(std::max<int64_t>(TickCount, 0)));
     }
     if (FWindowStack.empty()) {
       return;
@@ -383,7 +385,7 @@ void TGApp::Draw(int64_t TickCount, bool& Success) {
 void TGApp::Idle(int64_t TickCount) {
   UpdateInterval(TickCount);
   if (AD) {
-    AD->Update(HostTickCount());
+    AD->Update(static_cast<uint64_t>(std::max<int64_t>(TickCount, 0)));
   }
 }
 
