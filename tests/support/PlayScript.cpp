@@ -5,6 +5,7 @@
 #include "app/UGAppInfo.h"
 #include "app/replay/UGAppRecorder.h"
 #include "base/UGStrUtils.h"
+#include "io/UGFileUtils.h"
 #include "io/UGNativeFileSystem.h"
 #include "io/UGStream.h"
 #include "math/UGMathTypes.h"
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -261,9 +261,11 @@ std::string CrashReportOf(const std::string& Output) {
   if (Path.empty()) {
     return {};
   }
-  std::ifstream In(Path, std::ios::binary);
-  const std::string Report((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  return "\n--- " + Path + " ---\n" + Report;
+  try {
+    return "\n--- " + Path + " ---\n" + ReadFile(Path);
+  } catch (const std::exception& E) {
+    return "\n--- " + Path + " cannot be read: " + E.what() + "\n";
+  }
 }
 
 } // namespace

@@ -299,6 +299,18 @@ void TGApp::SetSpeedIndex(int Value) {
   FSpeedAdjustment = std::clamp(Value, -6, 10);
 }
 
+namespace {
+
+// The audio device lets go of finished sounds on the frame's time, as everything else runs, so
+// that a replay does so at the same frames whatever its pace.
+void UpdateAudio(int64_t TickCount) {
+  if (AD) {
+    AD->Update(static_cast<uint64_t>(std::max<int64_t>(TickCount, 0)));
+  }
+}
+
+} // namespace
+
 void TGApp::UpdateInterval(int64_t TickCount) {
   int64_t Delta = TickCount - FTickCount;
   Delta = std::clamp<int64_t>(Delta < 0 ? 0 : Delta, 1, 50);
@@ -335,11 +347,7 @@ void TGApp::Draw(int64_t TickCount, bool& Success) {
       return;
     }
     UpdateInterval(TickCount);
-    if (AD) {
-      // On the frame's time, as everything else, so that a replay lets go of finished sounds
-      // at the same frames whatever its pace.
-      AD->Update(static_cast<uint64_t>(std::max<int64_t>(TickCount, 0)));
-    }
+    UpdateAudio(TickCount);
     if (FWindowStack.empty()) {
       return;
     }
@@ -384,9 +392,7 @@ void TGApp::Draw(int64_t TickCount, bool& Success) {
 
 void TGApp::Idle(int64_t TickCount) {
   UpdateInterval(TickCount);
-  if (AD) {
-    AD->Update(static_cast<uint64_t>(std::max<int64_t>(TickCount, 0)));
-  }
+  UpdateAudio(TickCount);
 }
 
 void TGApp::DrawWindows(const std::vector<TGWindow*>& Windows) {
