@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -54,6 +55,8 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
     }
     if (A == "--headless") {
       Options.Headless = true;
+    } else if (A == "--no-draw") {
+      Options.NoDraw = true;
     } else if (A == "--cache") {
       Options.Cache = true;
     } else if (A == "--quit-at-menu") {
@@ -72,7 +75,7 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
     } else if (A == "--crash") {
       Options.Crash = I + 1 < Argc ? Argv[++I] : "";
       if (!TCrashReporter::IsCrashKind(Options.Crash)) {
-        std::fprintf(stderr, "%s: --crash needs segv, abort or throw\n", Program);
+        std::fprintf(stderr, "%s: --crash needs segv, abort, throw or hang\n", Program);
         ExitCode = 2;
         return false;
       }
@@ -81,12 +84,25 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
     } else if (A == "--replay-speed") {
       const std::string V = Value("--replay-speed");
       double Speed = 0;
-      if (!SafeTryStrToFloat(V, Speed) || !(Speed > 0) || Speed > 1000) {
-        std::fprintf(stderr, "%s: --replay-speed needs a factor above 0, at most 1000\n", Program);
+      if (V == "max") {
+        Options.ReplaySpeed = std::numeric_limits<float>::infinity();
+      } else if (!SafeTryStrToFloat(V, Speed) || !(Speed > 0) || Speed > 1000) {
+        std::fprintf(stderr, "%s: --replay-speed needs a factor above 0, at most 1000, or max\n",
+                     Program);
+        ExitCode = 2;
+        return false;
+      } else {
+        Options.ReplaySpeed = static_cast<float>(Speed);
+      }
+    } else if (A == "--after-replay") {
+      const std::string V = Value("--after-replay");
+      int32_t N = 0;
+      if (V.empty() || !TryStrToInt(V, N) || N < 0) {
+        std::fprintf(stderr, "%s: --after-replay needs a number of frames\n", Program);
         ExitCode = 2;
         return false;
       }
-      Options.ReplaySpeed = static_cast<float>(Speed);
+      Options.FramesAfterReplay = N;
     } else if (A == "--screenshot-at") {
       const std::string V = Value("--screenshot-at");
       const size_t Colon = V.find(':');
@@ -170,6 +186,18 @@ void TakeScreenshotsAt(const char* Program, const THostOptions& Options, int64_t
       std::fprintf(stderr, "%s: %s\n", Program, E.what());
     }
   }
+}
+
+// Whether a run without drawing rasterises frame Frame: a picture is taken of it, by number or
+// as the last frame, which the frame limit marks in advance.
+bool PictureWanted(const THostOptions& Options, int64_t Frame) {
+  for (const auto& At : Options.ScreenshotsAt) {
+    if (At.first == Frame) {
+      return true;
+    }
+  }
+  const bool LastWanted = !Options.Screenshot.empty() || !Options.WindowScreenshot.empty();
+  return LastWanted && App && App->FrameLimit() == Frame;
 }
 
 // Paths given on the command line are relative to where the program was started.
@@ -290,6 +318,10 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     std::fprintf(stderr, "%s: no display found, running headless\n", Program);
     Options.Headless = true;
   }
+  if (Options.NoDraw && !Options.Headless) {
+    std::fprintf(stderr, "%s: --no-draw is for headless runs (--headless)\n", Program);
+    return 2;
+  }
   if (Options.Headless) {
     ::setenv("HOE_NO_MESSAGE_BOXES", "1", 1);
   }
@@ -360,8 +392,12 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     SetProgramArguments(Options.Args);
     TGAppPlayer::SetUnattendedSpeed(Options.ReplaySpeed);
     TGAppPlayer::SetUnattendedConsoleHidden(Options.HideOverlays);
+    TGAppPlayer::SetUnattendedFramesAfterEnd(Options.FramesAfterReplay);
     AppFramework->InitFromCommandLine(Params, Options.Args);
     App->SetViewScaling(Display.Used.Scale, Display.Used.Filter);
+    if (Options.NoDraw) {
+      App->SetRasterFilter([&Options](int64_t Frame) { return PictureWanted(Options, Frame); });
+    }
     App->Show(MakeFirst(Log, Options));
   } catch (const std::exception& E) {
     ReportFailure(Program, Loop.Title(), E);
@@ -395,10 +431,24 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
       std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
   const double GameSeconds = App ? App->GameSecondsRun() : 0;
   const int64_t Frames = App ? App->FramesRun() : 0;
-  std::fprintf(stderr, "%s: %lld frames in %.2f s (%.1f per second of game time)\n", Program,
+  std::string Drawn;
+  if (Options.NoDraw) {
+    Drawn = "; " + std::to_string(App ? App->RasterisedFrames() : 0) + " drawn";
+  }
+  std::fprintf(stderr, "%s: %lld frames in %.2f s (%.1f per second of game time%s)\n", Program,
                static_cast<long long>(Frames), Seconds,
-               GameSeconds > 0 ? static_cast<double>(Frames) / GameSeconds : 0.0);
+               GameSeconds > 0 ? static_cast<double>(Frames) / GameSeconds : 0.0, Drawn.c_str());
 
+  if (Options.NoDraw && App && App->LastRasterisedFrame() != Frames &&
+      (!Options.Screenshot.empty() || !Options.WindowScreenshot.empty())) {
+    // Which frame would be the last was not known while it ran (the game ended itself).
+    std::fprintf(stderr,
+                 "%s: the last frame (%lld) was not drawn (--no-draw draws it when --frames or "
+                 "the end of a replay marks it): no picture of it\n",
+                 Program, static_cast<long long>(Frames));
+    Options.Screenshot.clear();
+    Options.WindowScreenshot.clear();
+  }
   if (!Options.Screenshot.empty()) {
     try {
       SaveScreenshot(Options.Screenshot);

@@ -24,8 +24,14 @@ struct THostOptions {
   std::string WindowScreenshot;
   // --screenshot-at FRAME:FILE: pictures of chosen frames (frames count from 1).
   std::vector<std::pair<int64_t, std::string>> ScreenshotsAt;
-  // --replay-speed X: a headless replay runs X times as fast as it was recorded.
+  // --replay-speed X|max: a headless replay runs X times as fast as it was recorded (max: as
+  // fast as its frames run).
   float ReplaySpeed = 1.0f;
+  // --after-replay N: a headless replay ends N frames after its recording's last one.
+  int64_t FramesAfterReplay = 0;
+  // --no-draw: a headless run rasterises only the frames its pictures need; everything else
+  // runs as in a drawn run.
+  bool NoDraw = false;
   // --hide-overlays: no debug figures over the frame, no playback console while a headless
   // replay plays (pictures of the game alone).
   bool HideOverlays = false;
@@ -49,9 +55,10 @@ struct THostOptions {
   std::vector<std::string> CommandLine;
 };
 
-// Takes the host's switches (--headless, --frames N, --screenshot FILE, --resources PATH,
-// --cache, --quit-at-menu, --report-memory, --crash KIND, --window WxH, --scale MODE,
-// --filter FILTER); the rest is left in Options.Args.
+// Takes the host's switches (--headless, --no-draw, --frames N, --screenshot FILE,
+// --screenshot-window FILE, --screenshot-at FRAME:FILE, --hide-overlays, --replay-speed X,
+// --after-replay N, --resources PATH, --cache, --quit-at-menu, --report-memory, --crash KIND,
+// --window WxH, --scale MODE, --filter FILTER); the rest is left in Options.Args.
 // Returns false when the program should stop (ExitCode then says how): a bad value, or --help,
 // which prints Help.
 bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Argv,

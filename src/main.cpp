@@ -1,11 +1,13 @@
 // The game program: start-up, the message loop and shutdown.
 //
 // Besides the game's own switches ("-nosound", "-p", "-r", "-t", "-file", "-url"), the program
-// takes --headless (no window on screen), --frames N (quit after N frames), --screenshot FILE
-// (the last frame as PNG at exit), --resources PATH (where the content is), --quit-at-menu (end
-// once the main menu is first shown, for start-up measures) and --report-memory (the peak
-// resident memory at exit). With no display it runs headless by itself. A crash writes a report
-// into the data folder's "CrashReports"; the developer's switch --crash provokes one.
+// takes --headless (no window on screen), --no-draw (headless without rasterising the frames no
+// picture is taken of), --frames N (quit after N frames), --screenshot FILE (the last frame as
+// PNG at exit), --resources PATH (where the content is), --quit-at-menu (end once the main menu
+// is first shown, for start-up measures) and --report-memory (the peak resident memory at exit);
+// a headless replay ends with its recording. With no display it runs headless by itself. A crash
+// writes a report into the data folder's "CrashReports"; the developer's switch --crash provokes
+// one.
 #include "Screens/UMainMenuScreen.h"
 #include "UApp.h"
 #include "UGameStart.h"
@@ -25,6 +27,9 @@ namespace {
 constexpr const char* CHelp =
     "Usage: hoe [options]\n"
     "  --headless          run without a window on screen (automatic without a display)\n"
+    "  --no-draw           with --headless: run every frame but rasterise only the frames a\n"
+    "                      screenshot asks for (the last one when --frames N or the end of a\n"
+    "                      replay marks it); the game plays exactly as when it draws\n"
     "  --frames N          quit after N frames\n"
     "  --screenshot FILE   write the last frame to FILE at exit\n"
     "  --screenshot-window FILE\n"
@@ -32,7 +37,10 @@ constexpr const char* CHelp =
     "  --screenshot-at FRAME:FILE\n"
     "                      also write frame FRAME (from 1) to FILE; may be repeated\n"
     "  --hide-overlays     no debug figures over the frames, no console over a headless replay\n"
-    "  --replay-speed X    a headless replay (-p) runs X times as fast as recorded\n"
+    "  --replay-speed X    a headless replay (-p) runs X times as fast as recorded (1 to 1000,\n"
+    "                      or max: as fast as the frames run)\n"
+    "  --after-replay N    a headless replay ends N frames after its recording's last frame\n"
+    "                      (default 0), with exit status 0\n"
     "  --resources PATH    the content: an archive (.sfs) or a folder\n"
     "  --cache             convert the pictures once into the cache folder\n"
     "  --quit-at-menu      end when the main menu is first shown\n"
@@ -52,9 +60,10 @@ constexpr const char* CHelp =
     "  -t [-url SCRIPT]    playtest mode\n"
     "  --help              this text\n"
     "Developer switches:\n"
-    "  --crash segv|abort|throw\n"
-    "                      crash at the end of the first frame (of frame N with --frames N),\n"
-    "                      to check the crash report in the data folder's CrashReports\n";
+    "  --crash segv|abort|throw|hang\n"
+    "                      crash (or hang) at the end of the first frame (of frame N with\n"
+    "                      --frames N), to check the crash report in the data folder's\n"
+    "                      CrashReports\n";
 
 TGWindow* CreateFirstWindow(TGAbstractStartupLog& Log, const THostOptions& Options) {
   if (TGConfig* Welcome =

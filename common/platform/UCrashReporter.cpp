@@ -159,6 +159,7 @@ TFixedText<256> GVersion;
 TFixedText<4096> GCommandLine;
 TFixedText<512> GLocation;
 TFixedText<256> GScreen;
+std::atomic<int64_t> GFrame{0};
 std::mutex GLogLock;
 TFixedText<CLogLineSize> GLog[CLogLines];
 std::atomic<uint32_t> GLogCount{0};
@@ -751,6 +752,7 @@ void WriteHeader(TOut& Out, const TCivilTime& Time) {
   const std::string_view Location = GLocation.Get(), Screen = GScreen.Get();
   Out.Text("Location: ").Text(Location.empty() ? "(none)" : Location).Char('\n');
   Out.Text("Screen: ").Text(Screen.empty() ? "(none)" : Screen).Char('\n');
+  Out.Text("Frame: ").Decimal(GFrame.load(std::memory_order_relaxed)).Char('\n');
 }
 
 void WriteLog(TOut& Out) {
@@ -1035,6 +1037,10 @@ void TCrashReporter::SetScreen(std::string_view ClassName) {
   GScreen.Set(ClassName);
 }
 
+void TCrashReporter::SetFrame(int64_t Frame) {
+  GFrame.store(Frame, std::memory_order_relaxed);
+}
+
 void TCrashReporter::AddLogLine(std::string_view Text) {
   std::lock_guard<std::mutex> Guard(GLogLock);
   while (!Text.empty()) {
@@ -1054,7 +1060,7 @@ void TCrashReporter::AddLogLine(std::string_view Text) {
 }
 
 bool TCrashReporter::IsCrashKind(std::string_view Kind) {
-  return Kind == "segv" || Kind == "abort" || Kind == "throw";
+  return Kind == "segv" || Kind == "abort" || Kind == "throw" || Kind == "hang";
 }
 
 // The store through a null pointer is the point: the undefined-behaviour sanitizer must let it
@@ -1067,6 +1073,10 @@ __attribute__((no_sanitize("undefined"))) void TCrashReporter::Provoke(std::stri
     *Nowhere = 1;
   } else if (Kind == "throw") {
     EndInTerminate();
+  } else if (Kind == "hang") {
+    for (;;) {
+      ::pause(); // a signal's handler ends the process, or the process goes on waiting
+    }
   }
   std::abort();
 }

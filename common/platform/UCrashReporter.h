@@ -15,6 +15,7 @@
 // lock): the setters below copy into them and may be called at any time, installed or not.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,16 @@ public:
   // The current location (the profile's location URL) and screen (the top window's class).
   static void SetLocation(std::string_view URL);
   static void SetScreen(std::string_view ClassName);
+  // The number of the frame being run (a report of a run stopped because it hung tells how far
+  // it came).
+  static void SetFrame(int64_t Frame);
   // A line of the log; the report shows the last fifty (lines of a text apart, each shortened to
   // 240 bytes). Safe from any thread.
   static void AddLogLine(std::string_view Text);
 
   // The crashes the developer's switch provokes: "segv" (a write through a null pointer),
-  // "abort" and "throw" (an exception no one catches).
+  // "abort", "throw" (an exception no one catches) and "hang" (waits for ever, until something
+  // ends the process).
   static bool IsCrashKind(std::string_view Kind);
   [[noreturn]] static void Provoke(std::string_view Kind);
 };

@@ -59,7 +59,6 @@ bool ShootTheGame(const std::string& Folder, const std::string& Until) {
   Play.SetFlag("Cheats");
   TPlayOptions Options;
   Options.Arguments = "--hide-overlays" + Shots.Arguments(Folder);
-  Options.TimeoutSeconds = 1800;
   for (const TDemoShots::TShot& Shot : Shots.All()) {
     if (Shot.Name == Until) {
       Options.Frames = Shot.Frame + 1;

@@ -77,7 +77,7 @@ TEST(FindPairsFlow, TheShellsArePutAwayPairByPairAndTheProfileHoldsTheTableDone)
   Play.SetFlag("StartLoc", CShells);
   Play.SetFlag("NoSplash");
   const TPlayResult Run = Play.Play(PairsScript(), "pairs.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);
@@ -115,7 +115,7 @@ TEST(FindPairsFlow, TheFirstSceneIsPlayedThroughToTheHarbour) {
   Play.SetFlag("StartLoc", CArrival);
   Play.SetFlag("NoSplash");
   const TPlayResult Run = Play.Play(ArrivalScript(), "arrival.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);

@@ -346,7 +346,7 @@ TEST(GearFlow, TheWorksAreSolvedByClicksAndDragsAndTheProfileRecordsIt) {
   ASSERT_TRUE(Works.Solved());
   Script.Wait(1.0);
   const TGearsRun Solved = PlayGears(Play, Script, "gears.rec");
-  ASSERT_FALSE(Solved.Result.TimedOut) << Solved.Result.Output;
+  ASSERT_FALSE(Solved.Result.Hung) << Solved.Result.Output;
   ASSERT_EQ(Solved.Result.ExitCode, 0) << Solved.Result.Output;
   ASSERT_TRUE(Solved.Gears) << Solved.Result.Output;
 

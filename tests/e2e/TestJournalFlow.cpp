@@ -80,7 +80,7 @@ TEST(JournalFlow, TheFirstChapterEndsOnItsScoresTheMuseumTheMapAndTheJournal) {
   Play.SetFlag("NoSplash");
   const TPlayScript Script = ChapterEndScript();
   const TPlayResult Run = Play.Play(Script, "chapter.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);

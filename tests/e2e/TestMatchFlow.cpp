@@ -45,7 +45,7 @@ TEST(MatchFlow, TheKeepersNetsAreWonWithTheDevelopersKeysAndTheProfileRecordsIt)
   Play.SetFlag("NoSplash");
   Play.SetFlag("Cheats");
   const TPlayResult Run = Play.Play(MatchScript(), "nets.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);

@@ -78,7 +78,7 @@ void ExpectTheSameProfilesOnASecondStart(TPlayground& Play, const TPlayResult& R
   Quit(Again);
   Again.Wait(1.0);
   const TPlayResult Second = Play.Play(Again, "again.rec");
-  ASSERT_FALSE(Second.TimedOut) << Second.Output;
+  ASSERT_FALSE(Second.Hung) << Second.Output;
   ASSERT_EQ(Second.ExitCode, 0) << Second.Output;
   const TGameDataReader After(Second.DataFolder);
   EXPECT_EQ(PlayerNames(After), PlayerNames(Before)) << Second.Output;
@@ -102,7 +102,7 @@ TEST(MenuFlows, APlayedDefaultProfileIsNamedBeforeTheProgramEnds) {
   }
   Script.Type("Mira").Key(VK_RETURN).Wait(1.5);
   const TPlayResult Run = Play.Play(Script, "name.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);
@@ -148,7 +148,7 @@ TEST(MenuFlows, ProfilesAreMadeRefusedSelectedAndDeletedAndTheOptionsKept) {
   Quit(Script);
   Script.Wait(1.0);
   const TPlayResult Run = Play.Play(Script, "profiles.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);
@@ -178,7 +178,7 @@ TEST(MenuFlows, TheOnlyProfileDeletedGivesWayToANewOneOfTheHiddenDefaultsName) {
   Quit(Script);
   Script.Wait(1.0);
   const TPlayResult Run = Play.Play(Script, "delete.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);

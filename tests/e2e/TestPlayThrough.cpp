@@ -6,6 +6,7 @@
 #include "GameDataReader.h"
 #include "PlayScript.h"
 #include "ProgramRunner.h"
+#include "io/UGFileUtils.h"
 #include "platform/UKeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(PlayThrough, TheHarbourIsPlayedThroughAndReplaysToTheSameBytes) {
   Play.SetFlag("NoSplash");
   const TPlayScript Script = HarbourScript();
   const TPlayResult Run = Play.Play(Script, "harbour.rec");
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   // The first start made the default profile; the harbour is done and the game went on to the
@@ -222,16 +223,60 @@ TEST(PlayThrough, FlagsAndStartDataOfThePlayground) {
   EXPECT_EQ(After.Profile("Profile01.plr").Entry("Player.cfg"), MadeWorld);
 }
 
-// A recording that ends with the program still running leaves it to live input, which never
-// ends a headless run: the time limit does.
-TEST(PlayThrough, ARunLeftGoingLiveIsStoppedByItsTimeLimit) {
+// A headless replay ends with its recording, by itself and with exit status 0: after its last
+// frame, or as many frames later as --after-replay says, or at an earlier --frames. Without
+// drawing, the last frame is drawn all the same when a picture of it is asked for, and it is
+// the picture a drawn run ends on.
+TEST(PlayThrough, AReplayEndsWithItsRecording) {
   TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
   TPlayScript Script(HOE_CONTENT);
-  Script.Wait(0.2);
+  Script.Wait(0.5);
+  const std::string Free = Play.AppDataFolder() + "/free.png";
+  const std::string Drawn = Play.AppDataFolder() + "/drawn.png";
   TPlayOptions Options;
-  Options.TimeoutSeconds = 4;
-  const TPlayResult Run = Play.Play(Script, "short.rec", Options);
-  EXPECT_TRUE(Run.TimedOut) << Run.ExitCode << "\n" << Run.Output;
+  Options.Screenshot = Free;
+  Options.Arguments = "--hide-overlays";
+  TPlayResult Run = Play.Play(Script, "short.rec", Options);
+  EXPECT_FALSE(Run.Hung) << Run.Output;
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+  // The recording's first frame is the main menu's, whose update shows the new profile's game
+  // modally: that frame would end after the game's frames, and the run ends before.
+  const int Frames = Run.FramesRun();
+  EXPECT_EQ(Frames, 44) << Run.Output;
+  EXPECT_TRUE(Run.Contains("; 1 drawn)")) << Run.Output;
+  Options.Screenshot = Drawn;
+  Options.Draw = true;
+  Run = Play.Replay("short.rec", Options);
+  EXPECT_EQ(Run.FramesRun(), Frames) << Run.Output;
+  ASSERT_TRUE(std::filesystem::exists(Free));
+  ASSERT_TRUE(std::filesystem::exists(Drawn)) << Run.Output;
+  EXPECT_EQ(ReadFile(Free), ReadFile(Drawn)) << "the draw-free run ended on another picture";
+
+  Options = TPlayOptions{};
+  Options.Arguments = "--after-replay 30";
+  Run = Play.Replay("short.rec", Options);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+  EXPECT_EQ(Run.FramesRun(), Frames + 30) << Run.Output;
+  Options.Arguments = "--after-replay 30 --frames 20";
+  EXPECT_EQ(Play.Replay("short.rec", Options).FramesRun(), 20);
+}
+
+// A run that does not end is stopped by its time limit and reported as hung, with the frame it
+// had reached and the crash report of where it hung.
+TEST(PlayThrough, AHungRunIsReportedWithTheFrameItReached) {
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(1.0);
+  TPlayOptions Options;
+  Options.Arguments = "--frames 30 --crash hang";
+  Options.TimeoutSeconds = 10;
+  const TPlayResult Run = Play.Play(Script, "hang.rec", Options);
+  EXPECT_TRUE(Run.Hung) << Run.ExitCode << "\n" << Run.Output;
+  EXPECT_EQ(Run.HungAtFrame, 30) << Run.Output;
+  EXPECT_TRUE(Run.Contains("The run hung: stopped after 10 s at frame 30 of the recording's 90"))
+      << Run.Output;
 }
 
 // A run that crashes brings its crash report into its output, where a failing test shows it:

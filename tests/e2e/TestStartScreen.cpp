@@ -88,10 +88,12 @@ protected:
     Header += "AppActivate\r\n";
   }
   std::string Env() const { return "XDG_DATA_HOME=" + Data; }
-  // Plays the script; the exit code, with the output in Out.
+  // Plays the script as fast as its frames are drawn; the exit code, with the output in Out.
   int Play(const TScript& Script, const std::string& Options, std::string& Out) {
     std::ofstream(Folder / "script.rec", std::ios::binary) << Script.Text();
-    return RunProgram(HOE_VIEWER, "TStartWindow " + Options + " -p -file script.rec", Out, Env());
+    return RunProgram(HOE_VIEWER,
+                      "TStartWindow --replay-speed max " + Options + " -p -file script.rec", Out,
+                      Env());
   }
   // The frames the run lasted, from its closing report.
   static int FramesRun(const std::string& Out) {

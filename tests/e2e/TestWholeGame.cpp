@@ -33,9 +33,8 @@ TEST(WholeGame, TheDemoIsPlayedToItsEndAndAReplaySavesTheSameBytes) {
   PlayTheWholeGame(Script);
   QuitNamingAs(Script, "");
   TPlayOptions Options;
-  Options.TimeoutSeconds = 900;
   const TPlayResult Run = Play.Play(Script, "whole.rec", Options);
-  ASSERT_FALSE(Run.TimedOut) << Run.Output;
+  ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
   const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);

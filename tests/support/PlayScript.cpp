@@ -350,8 +350,38 @@ TPlayResult TPlayground::Play(const TPlayScript& Script, const std::string& File
   return Replay(FileName, Options);
 }
 
+namespace {
+
+// The frames a recording replays ("Draw" lines).
+int64_t RecordedFrames(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  int64_t Frames = 0;
+  for (std::string Line; std::getline(In, Line);) {
+    Frames += Line.rfind("Draw ", 0) == 0;
+  }
+  return Frames;
+}
+
+// A guard far above what a replay needs: a minute to start and end, and ten times a slow,
+// busy machine's time per frame (about 2.5 ms without drawing, 10 ms drawn).
+int GuardSeconds(int64_t Frames, bool Draw) {
+  return static_cast<int>(60 + Frames * (Draw ? 100 : 25) / 1000);
+}
+
+// The frame a crash report says the run was at, or -1.
+int64_t ReportedFrame(const std::string& Output) {
+  const std::string Lead = "\nFrame: ";
+  const size_t At = Output.find(Lead);
+  return At == std::string::npos ? -1 : std::atoll(Output.c_str() + At + Lead.size());
+}
+
+} // namespace
+
 TPlayResult TPlayground::Replay(const std::string& FileName, const TPlayOptions& Options) {
   std::string Arguments;
+  if (!Options.Draw) {
+    Arguments += " --no-draw";
+  }
   if (Options.Frames > 0) {
     Arguments += " --frames " + std::to_string(Options.Frames);
   }
@@ -361,18 +391,29 @@ TPlayResult TPlayground::Replay(const std::string& FileName, const TPlayOptions&
   if (!Options.Resources.empty()) {
     Arguments += " --resources " + Quoted(Options.Resources);
   }
-  if (Options.ReplaySpeed != 1) {
+  if (Options.ReplaySpeed <= 0) {
+    Arguments += " --replay-speed max";
+  } else if (Options.ReplaySpeed != 1) {
     Arguments += " --replay-speed " + std::to_string(Options.ReplaySpeed);
   }
   Arguments += " " + Options.Arguments + " -p -file " + Quoted(FileName);
-  // The time limit: a run that goes on live after its recording would never end headless.
+  // A hang is stopped by SIGABRT, so that its crash report shows where it hung.
+  const int64_t Frames = RecordedFrames(RecordingsFolder() + "/" + FileName);
+  const int Limit =
+      Options.TimeoutSeconds > 0 ? Options.TimeoutSeconds : GuardSeconds(Frames, Options.Draw);
   const std::string Limited =
-      "timeout -k 5 " + std::to_string(Options.TimeoutSeconds) + " " + Quoted(FProgram);
+      "timeout -s ABRT -k 10 " + std::to_string(Limit) + " " + Quoted(FProgram);
   TPlayResult Result;
   Result.ExitCode =
       RunProgram(Limited, Arguments, Result.Output, "XDG_DATA_HOME=" + Quoted(FXdgDataHome));
-  Result.TimedOut = Result.ExitCode == 124 || Result.ExitCode == 137;
+  Result.Hung = Result.ExitCode == 124 || Result.ExitCode == 137;
   Result.Output += CrashReportOf(Result.Output);
+  if (Result.Hung) {
+    Result.HungAtFrame = ReportedFrame(Result.Output);
+    Result.Output += "\nThe run hung: stopped after " + std::to_string(Limit) + " s at frame " +
+                     std::to_string(Result.HungAtFrame) + " of the recording's " +
+                     std::to_string(Frames) + "\n";
+  }
   Result.DataFolder = PlaybackDataFolder();
   Result.ProgramFolder = FProgramFolder;
   return Result;

@@ -101,9 +101,11 @@ private:
 // What a replay gave.
 struct TPlayResult {
   int ExitCode = -1;
-  // The run outlived its time limit and was killed (a script that leaves the program running
-  // once the recording has ended, as live input then takes over).
-  bool TimedOut = false;
+  // The run outlived its time limit, a guard against a hang far above the time it needs, and
+  // was stopped (with a crash report: the stacks and the frame it was at, in Output).
+  bool Hung = false;
+  // The frame a hung run was at, from its crash report (-1 when unknown).
+  int64_t HungAtFrame = -1;
   // Standard output and error together.
   std::string Output;
   // The data folder the replay played in ("PlaybackData"): profiles, "HighScores.xml".
@@ -120,10 +122,15 @@ struct TPlayOptions {
   std::string Screenshot; // --screenshot FILE
   std::string Resources;  // --resources PATH (none: the packed content beside the program)
   std::string Arguments;  // more switches, as on a command line
+  // Every frame rasterised, for the tests that look at the pictures of a whole run; otherwise
+  // --no-draw, which plays the same and still draws the frames a screenshot asks for.
+  bool Draw = false;
   // --replay-speed: the game's time comes from the recording, so a replay may run faster than
-  // it was recorded (as fast as the frames are drawn) and still play the same frames.
-  int ReplaySpeed = 8;
-  int TimeoutSeconds = 180;
+  // it was recorded and still play the same frames; 0 runs the frames as fast as they go.
+  double ReplaySpeed = 0;
+  // The replay ends with its recording; the time limit only guards against a hang. 0 gives
+  // ten times a slow machine's time for the recording's frames.
+  int TimeoutSeconds = 0;
 };
 
 // The game's own ways out, as a player takes them.

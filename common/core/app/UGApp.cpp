@@ -360,6 +360,7 @@ void TGApp::Draw(int64_t TickCount, bool& Success) {
     // A window that fails to draw is reported, but the frame still updates, so that time
     // goes on and the program can end.
     std::exception_ptr DrawFailure;
+    const bool Rasterise = RasteriseFrame(FFramesRun + 1);
     try {
       DrawWindows(Windows);
     } catch (...) {
@@ -384,10 +385,36 @@ void TGApp::Draw(int64_t TickCount, bool& Success) {
       Application->Terminate();
     }
     PresentLastFrame();
+    if (Rasterise && FRasterFilter && GD) {
+      GD->SetRasterising(false);
+    }
     if (DrawFailure) {
       std::rethrow_exception(DrawFailure);
     }
   });
+}
+
+void TGApp::SetRasterFilter(std::function<bool(int64_t Frame)> Filter) {
+  FRasterFilter = std::move(Filter);
+  if (GD) {
+    GD->SetRasterising(!FRasterFilter);
+  }
+}
+
+bool TGApp::RasteriseFrame(int64_t Frame) {
+  TCrashReporter::SetFrame(Frame);
+  const bool Rasterise = !FRasterFilter || FRasterFilter(Frame);
+  if (!GD || !GD->Initialized()) {
+    return false;
+  }
+  if (FRasterFilter) {
+    GD->SetRasterising(Rasterise);
+  }
+  if (Rasterise) {
+    FLastRasterisedFrame = Frame;
+    ++FRasterisedFrames;
+  }
+  return Rasterise;
 }
 
 void TGApp::Idle(int64_t TickCount) {

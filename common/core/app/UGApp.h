@@ -10,6 +10,7 @@
 #include "object/UGObject.h"
 #include "widgets/UGWindowHost.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <functional>
@@ -153,7 +154,20 @@ class TGApp : public TGAppPlugin, public IGWindowHost {
   // many frames, whichever window is shown.
   int64_t FramesRun() const { return FFramesRun; }
   double GameSecondsRun() const { return FGameSecondsRun; }
+  int64_t FrameLimit() const { return FFrameLimit; }
   void SetFrameLimit(int64_t Value) { FFrameLimit = Value; }
+  // Ends the program after frame Last at the latest (an earlier limit stays).
+  void LimitFrames(int64_t Last) {
+    FFrameLimit = FFrameLimit > 0 ? std::min(FFrameLimit, Last) : Last;
+  }
+  // With a filter, a frame is rasterised only when the filter says so for its number (from 1):
+  // the other frames run as drawn ones do, windows drawing into the device, which drops the
+  // pictures (a headless run that nobody looks at draws only the frames its pictures need).
+  // Between frames the device rasterises nothing then. An empty filter rasterises every frame.
+  void SetRasterFilter(std::function<bool(int64_t Frame)> Filter);
+  // The last frame that was rasterised (0: none yet), and how many were.
+  int64_t LastRasterisedFrame() const { return FLastRasterisedFrame; }
+  int64_t RasterisedFrames() const { return FRasterisedFrames; }
   // Called at the end of every counted frame, drawn and updated but not yet presented, with the
   // number of frames run (a headless run takes its pictures of chosen frames there).
   void SetFrameHook(std::function<void(int64_t FramesRun)> Hook) { FFrameHook = std::move(Hook); }
@@ -180,6 +194,9 @@ protected:
 
 private:
   void ApplyViewScaling();
+  // Whether frame number Frame is rasterised, as the filter says; the device is told so. The
+  // crash reports name the frame.
+  bool RasteriseFrame(int64_t Frame);
   template <class F>
   void Guarded(F&& Action);
   bool WindowVisible(const TGWindow* W) const;
@@ -213,6 +230,9 @@ private:
   double FGameSecondsRun = 0;
   int64_t FFrameLimit = 0;
   std::function<void(int64_t)> FFrameHook;
+  std::function<bool(int64_t)> FRasterFilter;
+  int64_t FLastRasterisedFrame = 0;
+  int64_t FRasterisedFrames = 0;
   float FAverageFPS = 90;
   float FInterval = 0;
   int64_t FTickCount = 0;

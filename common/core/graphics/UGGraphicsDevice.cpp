@@ -489,10 +489,19 @@ void TGGraphicsDevice::CountFrame(uint32_t Now) {
   ++FFrameCount;
 }
 
+void TGGraphicsDevice::SetRasterising(bool Value) {
+  if (Value == FRasterising)
+    return;
+  DrawPending(); // what was held back belongs to the frame it was drawn in
+  FRasterising = Value;
+}
+
 void TGGraphicsDevice::Present() {
   if (!FContext)
     return;
   DrawPending();
+  if (!FRasterising)
+    return; // the back buffer keeps the last frame that was drawn
   if (FWindow && FWindow->IsHeadless()) {
     // Nobody can see a headless window, and the back buffer, which screenshots read, already
     // holds the frame. Copying it to the window would cost the software renderer a full-screen
@@ -636,6 +645,8 @@ void TGGraphicsDevice::Erase(TGColor Color) {
   if (!FContext)
     throw Error("The graphics device is not initialized");
   DrawPending();
+  if (!FRasterising)
+    return;
   float C[4];
   Color.ToFloats(C);
   glEnable(GL_SCISSOR_TEST); // Direct3D clears the viewport only
@@ -736,13 +747,17 @@ TGIndexBuffer* TGGraphicsDevice::CommonIndexBuffer(int32_t Length) {
   return FCommonIndexBuffer;
 }
 
-void TGGraphicsDevice::PrepareDraw(bool Indexed) {
+bool TGGraphicsDevice::PrepareDraw(bool Indexed) {
   if (!FContext)
     throw Error("The graphics device is not initialized");
   DrawPending(); // what was held back lies under this draw
   TGVertexBuffer* VB = FVertexBuffer;
   if (!VB || VB->Locked() || VB->Stride() <= 0)
     D3DAssert(D3DERR_INVALIDCALL);
+  if (Indexed && (!FIndexBuffer || FIndexBuffer->Locked()))
+    D3DAssert(D3DERR_INVALIDCALL);
+  if (!FRasterising)
+    return false;
   const GLuint Name = VB->GetD3DVertexBuffer();
   TGL& G = *FGL;
   if (!G.ArraysValid || G.ArraysBuffer != VB || G.ArraysVersion != BufferLayoutVersion) {
@@ -788,56 +803,60 @@ void TGGraphicsDevice::PrepareDraw(bool Indexed) {
     G.ArraysVersion = BufferLayoutVersion;
     G.ArraysValid = true;
   }
-  if (Indexed) {
-    if (!FIndexBuffer || FIndexBuffer->Locked())
-      D3DAssert(D3DERR_INVALIDCALL);
+  if (Indexed)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, FIndexBuffer->GetD3DIndexBuffer());
-  }
   DrainGLErrors(); // results of state changes are not checked
+  return true;
 }
 
 void TGGraphicsDevice::CountDraw(int32_t Primitives) {
   FPolyCount += Primitives;
   ++FDIPCalls;
-  CheckGLError();
+  if (FRasterising)
+    CheckGLError();
 }
 
 void TGGraphicsDevice::DrawTriangleList(int32_t Count) {
-  PrepareDraw(false);
+  const bool Rasterise = PrepareDraw(false);
   if (Count < 0 || int64_t{Count} * 3 > FVertexBuffer->Length())
     D3DAssert(D3DERR_INVALIDCALL);
-  glDrawArrays(GL_TRIANGLES, 0, Count * 3);
+  if (Rasterise)
+    glDrawArrays(GL_TRIANGLES, 0, Count * 3);
   CountDraw(Count);
 }
 
 void TGGraphicsDevice::DrawTriangleStrip(int32_t Count) {
-  PrepareDraw(false);
+  const bool Rasterise = PrepareDraw(false);
   if (Count < 0 || int64_t{Count} + 2 > FVertexBuffer->Length())
     D3DAssert(D3DERR_INVALIDCALL);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, Count + 2);
+  if (Rasterise)
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, Count + 2);
   CountDraw(Count);
 }
 
 void TGGraphicsDevice::DrawLineList(int32_t Count) {
-  PrepareDraw(false);
+  const bool Rasterise = PrepareDraw(false);
   if (Count < 0 || int64_t{Count} * 2 > FVertexBuffer->Length())
     D3DAssert(D3DERR_INVALIDCALL);
-  glDrawArrays(GL_LINES, 0, Count * 2);
+  if (Rasterise)
+    glDrawArrays(GL_LINES, 0, Count * 2);
   CountDraw(Count);
 }
 
 void TGGraphicsDevice::DrawIndexedTriangleList(int32_t FaceStart, int32_t FaceCount,
                                                int32_t VertStart, int32_t VertCount) {
-  PrepareDraw(true);
+  const bool Rasterise = PrepareDraw(true);
   if (VertCount == 0)
     VertCount = FVertexBuffer->Length();
   if (FaceStart < 0 || FaceCount < 0 || VertStart < 0 || VertCount < 0 ||
       (int64_t{FaceStart} + FaceCount) * 3 > FIndexBuffer->Length())
     D3DAssert(D3DERR_INVALIDCALL);
-  const uint8_t* Base = FIndexBuffer->ClientData();
-  glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(VertStart),
-                      static_cast<GLuint>(VertStart + std::max(VertCount, 1) - 1), FaceCount * 3,
-                      GL_UNSIGNED_SHORT, Offset(Base, static_cast<size_t>(FaceStart) * 6));
+  if (Rasterise) {
+    const uint8_t* Base = FIndexBuffer->ClientData();
+    glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(VertStart),
+                        static_cast<GLuint>(VertStart + std::max(VertCount, 1) - 1), FaceCount * 3,
+                        GL_UNSIGNED_SHORT, Offset(Base, static_cast<size_t>(FaceStart) * 6));
+  }
   CountDraw(FaceCount);
 }
 

@@ -475,6 +475,12 @@ class TGGraphicsDevice : public TGDeviceState {
   void EndScene();
   // Shows the back buffer in the window, scaled by ViewScaling.
   void Present();
+  // Whether clears, primitives and presents reach OpenGL (on by default). Off, the device still
+  // takes every call as usual (states, textures and buffers are set and uploaded, draws are
+  // checked and counted) but rasterises nothing: a headless run that nobody looks at spends no
+  // time on pictures, and a frame drawn later is complete because everything it uses is up.
+  bool Rasterising() const { return FRasterising; }
+  void SetRasterising(bool Value);
   // How the back buffer (the logical screen) is shown in the window. Stretch applies in full
   // screen only.
   const TGViewScaling& ViewScaling() const { return FViewScaling; }
@@ -623,7 +629,8 @@ private:
   void ApplyColorMaterial();
   void UploadProjection();
   void UploadModelView();
-  void PrepareDraw(bool Indexed);
+  // Checks a draw and sets OpenGL's arrays for it; false when it is not to be rasterised.
+  bool PrepareDraw(bool Indexed);
   void CountDraw(int32_t Primitives);
   void DrawCommon(TGColor Color, const float* Points, int Count, bool Strip);
 
@@ -653,6 +660,7 @@ private:
   int32_t FMemoryUsage = 0;
 
   int64_t FStateCalls = 0;
+  bool FRasterising = true;
   IGPendingDrawing* FPending = nullptr;
   std::unique_ptr<TGLContext> FContext;
   std::unique_ptr<TGL> FGL; // OpenGL objects and the state OpenGL holds beside the cache

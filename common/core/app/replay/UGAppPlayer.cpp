@@ -16,6 +16,7 @@
 #include "object/UGClassBuilder.h"
 #include "platform/UKeyCodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 G_IMPLEMENT_CLASS(TGAppPlayer)
@@ -77,7 +78,16 @@ bool& UnattendedConsoleHidden() {
   return Hidden;
 }
 
+int64_t& UnattendedFramesAfterEnd() {
+  static int64_t Frames = 0;
+  return Frames;
+}
+
 } // namespace
+
+void TGAppPlayer::SetUnattendedFramesAfterEnd(int64_t Value) {
+  UnattendedFramesAfterEnd() = std::max<int64_t>(0, Value);
+}
 
 void TGAppPlayer::SetUnattendedSpeed(float Value) {
   UnattendedSpeed() = Value > 0 ? Value : 1.0f;
@@ -89,6 +99,10 @@ void TGAppPlayer::SetUnattendedConsoleHidden(bool Value) {
 
 void TGPlayerTimer::Wait(int64_t TickCount, float Speed) {
   if (FTickCount >= TickCount) {
+    return;
+  }
+  if (std::isinf(Speed)) {
+    FTickCount = TickCount; // as fast as the frames run
     return;
   }
   uint64_t Frequency = 1000;
@@ -145,10 +159,12 @@ void TGAppPlayer::Initialize() {
   FFileOpened = true;
   // The game time of the last frame is the length of the recording.
   FEndTime = 0;
+  FDrawsLeft = 0;
   for (TPlaybackCommand C; ReadPlaybackCommand(FFile, C);) {
     if (C.Cmd == "Draw" || C.Cmd == "Idle") {
       FEndTime = C.P1;
     }
+    FDrawsLeft += C.Cmd == "Draw";
   }
   if (FEndTime == 0) {
     throw Error();
@@ -175,13 +191,28 @@ void TGAppPlayer::Initialize() {
   FConsole->SetVisible(true);
   TakeOverLoop();
   // With nobody to press Play (no display), the replay starts at once.
-  const bool Unattended =
-      Application && Application->MainWindow() && Application->MainWindow()->IsHeadless();
-  FSpeed = Unattended ? UnattendedSpeed() : 1.0f;
-  if (Unattended && UnattendedConsoleHidden()) {
+  FUnattended = Application && Application->MainWindow() && Application->MainWindow()->IsHeadless();
+  FEndArranged = false;
+  FSpeed = FUnattended ? UnattendedSpeed() : 1.0f;
+  if (FUnattended && UnattendedConsoleHidden()) {
     FConsole->SetHideWhenPlaying(true);
   }
-  SetPaused(!Unattended);
+  SetPaused(!FUnattended);
+}
+
+void TGAppPlayer::ArrangeUnattendedEnd(bool FrameToCome) {
+  if (FEndArranged || !App) {
+    return;
+  }
+  FEndArranged = true;
+  const int64_t Last = App->FramesRun() + (FrameToCome ? 1 : 0) + UnattendedFramesAfterEnd();
+  if (Last > App->FramesRun()) {
+    // Set before the frame runs, so that the frame knows it is the last (a picture of the
+    // last frame is drawn even when the others are not).
+    App->LimitFrames(Last);
+  } else if (Application) {
+    Application->Terminate();
+  }
 }
 
 void TGAppPlayer::TakeOverLoop() {
@@ -288,6 +319,9 @@ bool TGAppPlayer::EatCommand(bool& FrameCommand) {
     // Read when the playback began.
   } else if (Cmd == "Draw") {
     FrameCommand = true;
+    if (--FDrawsLeft == 0 && FUnattended) {
+      ArrangeUnattendedEnd(true);
+    }
     FCurTime = C.P1;
     SetReplayClockTime(FCurTime);
     FTimer.Wait(FCurTime, FSpeed);
@@ -341,6 +375,9 @@ void TGAppPlayer::Terminate() {
     return;
   }
   FTerminated = true;
+  if (FUnattended) {
+    ArrangeUnattendedEnd(false);
+  }
   if (FConsole) {
     FConsole->SetVisible(false);
   }

@@ -75,11 +75,17 @@ class TGAppPlayer : public TGAppPlugin {
   float Speed() const { return FSpeed; }
   void SetSpeed(float Value) { FSpeed = Value > 0 ? Value : 1.0f; }
   // The speed an unattended replay (no display, nobody at the console) starts at: the game's
-  // time comes from the recording, so a headless replay may run faster than it was recorded.
+  // time comes from the recording, so a headless replay may run faster than it was recorded
+  // (infinity: as fast as the frames run).
   static void SetUnattendedSpeed(float Value);
   // Whether an unattended replay hides its console while it plays (pictures of the game taken
   // during a replay then show the game alone).
   static void SetUnattendedConsoleHidden(bool Value);
+  // An unattended replay ends the program when its recording ends: after the recording's last
+  // frame and Value more frames of live play (0 by default). Nobody could take over a headless
+  // run, which would otherwise go on live for ever.
+  static void SetUnattendedFramesAfterEnd(int64_t Value);
+  bool Unattended() const { return FUnattended; }
   int64_t CurTime() const { return FCurTime; }
   int64_t EndTime() const { return FEndTime; }
   int64_t BreakTime() const { return FBreakTime; }
@@ -129,6 +135,9 @@ private:
   friend class TGPlaybackConsole;
 
   void TakeOverLoop();
+  // An unattended replay's end: the program ends FramesAfter frames after the frame that runs
+  // now (FrameToCome) or after the last one run.
+  void ArrangeUnattendedEnd(bool FrameToCome);
 
   std::string FDemoFile;
   TGPlayerTimer FTimer;
@@ -141,6 +150,9 @@ private:
   bool FPaused = false;
   bool FTerminated = false;
   bool FIsInIdle = false;
+  bool FUnattended = false;
+  bool FEndArranged = false;
+  int64_t FDrawsLeft = 0; // the recording's frames not yet replayed
   float FSpeed = 1.0f;
   std::unique_ptr<TGPlaybackConsole> FConsole;
   TListener FListener{*this};

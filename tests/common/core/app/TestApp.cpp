@@ -542,6 +542,57 @@ TEST_F(FrameTest, FullScreenBandsAndScalingKeepTheLogicalPicture) {
   W->Free();
 }
 
+// A window whose picture tells how often it was drawn: red 10 more each time.
+class TDrawCountWindow : public TGWindow {
+public:
+  void AfterConstruction() override {
+    TGWindow::AfterConstruction();
+    SetWidth(800);
+    SetHeight(600);
+  }
+  void DrawTree() override {
+    ++Draws;
+    GD->DrawRect(TGColor(0xFF000000u | static_cast<uint32_t>(Draws * 10) << 16), 0, 0, 800, 600);
+  }
+  int Draws = 0;
+};
+
+// With a filter, every frame is drawn into the device as usual but only the frames it chooses
+// are rasterised; between frames, and in the others, the device rasterises nothing, and the
+// back buffer keeps the last chosen frame.
+TEST_F(FrameTest, ARasterFilterRasterisesOnlyTheFramesItChooses) {
+  StartRun();
+  auto* W = New<TDrawCountWindow>();
+  App->Show(W);
+  std::vector<int64_t> Asked;
+  App->SetRasterFilter([&Asked](int64_t Frame) {
+    Asked.push_back(Frame);
+    return Frame == 3 || Frame == 5;
+  });
+  EXPECT_FALSE(GD->Rasterising());
+  bool Drawn = false;
+  for (int64_t I = 1; I <= 6; ++I) {
+    App->Draw(11 * I, Drawn);
+    EXPECT_TRUE(Drawn);
+    EXPECT_FALSE(GD->Rasterising()) << I;
+  }
+  EXPECT_EQ(Asked, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(App->LastRasterisedFrame(), 5);
+  // A new window draws from its second frame on: frame 5 was its fourth picture.
+  EXPECT_EQ(W->Draws, 5);
+  std::vector<TGColor> P;
+  ASSERT_TRUE(GD->CreateScreenshotPixels(P));
+  EXPECT_EQ(uint32_t(P[300 * 800 + 400]), 0xFF280000u);
+
+  App->SetRasterFilter({});
+  EXPECT_TRUE(GD->Rasterising());
+  App->Draw(77, Drawn);
+  EXPECT_EQ(App->LastRasterisedFrame(), 7);
+  ASSERT_TRUE(GD->CreateScreenshotPixels(P));
+  EXPECT_EQ(uint32_t(P[300 * 800 + 400]), 0xFF3C0000u);
+  W->Free();
+}
+
 TEST_F(FrameTest, CursorComesFromTheWindowUnderTheMouse) {
   StartRun();
   ASSERT_NE(GD, nullptr);

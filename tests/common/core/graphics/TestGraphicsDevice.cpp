@@ -667,6 +667,43 @@ TEST_F(GraphicsDevice, IndexedDrawing) {
   EXPECT_THROW(GD->DrawTriangleList(2), EGException);                  // beyond the vertices
 }
 
+// A device that does not rasterise takes the frame's work as usual (states set, textures
+// uploaded, draws checked and counted) but leaves the back buffer with the last picture it
+// drew; a frame drawn later is complete with what was set and uploaded meanwhile.
+TEST_F(GraphicsDevice, WithoutRasterisingDrawsAreTakenButNotDrawn) {
+  GD->Erase(0xFF000000u);
+  GD->DrawRect(0xFFFF0000u, 0, 0, 8, 8);
+  GD->Present();
+  GD->SetRasterising(false);
+  EXPECT_FALSE(GD->Rasterising());
+  ASSERT_TRUE(GD->BeginScene());
+  GD->Erase(0xFF0000FFu);
+  GD->DrawRect(0xFF00FF00u, 0, 0, 8, 8);
+  GD->DrawLine(0xFF00FF00u, 0, 20, 30, 20);
+  const TGColor Src[2] = {0xFF00FF00u, 0xFFFFFFFFu};
+  auto T = NewTexture();
+  T->LoadPixels(2, 1, Src, 8);
+  GD->SetTexture(0, T.get());
+  GD->SetTextureFilter(0, tfPoint);
+  DrawQuad(20, 0, 40, 10);
+  EXPECT_EQ(GD->DIPCalls(), 3);
+  EXPECT_EQ(GD->PolyCount(), 5);
+  EXPECT_THROW(GD->DrawTriangleList(1000), EGException); // still checked
+  GD->EndScene();
+  GD->Present();
+  ExpectNear(Pixel(4, 4), 0xFFFF0000u, 0);
+  ExpectNear(Pixel(25, 4), 0xFF000000u, 0);
+  EXPECT_EQ(Row(20, 0, 4), "....");
+
+  GD->SetRasterising(true);
+  GD->Erase(0xFF000000u);
+  DrawQuad(20, 0, 40, 10);
+  GD->SetTexture(0, nullptr);
+  ExpectNear(Pixel(25, 4), Src[0], 0);
+  ExpectNear(Pixel(35, 4), Src[1], 0);
+  ExpectNear(Pixel(4, 4), 0xFF000000u, 0);
+}
+
 TEST_F(GraphicsDevice, ResetRenewsDeviceObjects) {
   auto T = NewTexture();
   T->SetWidth(16);

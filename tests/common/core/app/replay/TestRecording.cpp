@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +192,10 @@ TEST(PlayerTimer, WaitsForTheRecordedTimeAtTheReplaySpeed) {
   Timer.Wait(250, 1.0f);
   EXPECT_EQ(Clock.Ticks, Start);
   EXPECT_EQ(Timer.TickCount(), 300);
+  // At an infinite speed no time is waited for, and the recorded time is reached all the same.
+  Timer.Wait(10000, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Clock.Ticks, Start);
+  EXPECT_EQ(Timer.TickCount(), 10000);
 }
 
 TEST_F(RecordingTest, RecordsEveryCallAndReplaysItTheSame) {
