@@ -189,7 +189,7 @@ void TakeScreenshotsAt(const char* Program, const THostOptions& Options, int64_t
 }
 
 // Whether a run without drawing rasterises frame Frame: a picture is taken of it, by number or
-// as the last frame, which the frame limit marks in advance.
+// as the last frame, which the frame limit or the end of a replay marks in advance.
 bool PictureWanted(const THostOptions& Options, int64_t Frame) {
   for (const auto& At : Options.ScreenshotsAt) {
     if (At.first == Frame) {
@@ -197,7 +197,7 @@ bool PictureWanted(const THostOptions& Options, int64_t Frame) {
     }
   }
   const bool LastWanted = !Options.Screenshot.empty() || !Options.WindowScreenshot.empty();
-  return LastWanted && App && App->FrameLimit() == Frame;
+  return LastWanted && App && (App->FrameLimit() == Frame || App->LastFrame() == Frame);
 }
 
 // Paths given on the command line are relative to where the program was started.
@@ -235,6 +235,9 @@ void ArmProvokedCrash(TGApplication& Loop, THostOptions& Options) {
   Options.Frames = 0;
   Loop.AddLoopHook([AtFrame, Kind = Options.Crash] {
     if (App && App->FramesRun() >= AtFrame) {
+      if (Kind == "hang") {
+        TCrashReporter::Hang();
+      }
       TCrashReporter::Provoke(Kind);
     }
   });

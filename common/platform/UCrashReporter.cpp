@@ -1063,6 +1063,12 @@ bool TCrashReporter::IsCrashKind(std::string_view Kind) {
   return Kind == "segv" || Kind == "abort" || Kind == "throw" || Kind == "hang";
 }
 
+void TCrashReporter::Hang() {
+  for (;;) {
+    ::pause();
+  }
+}
+
 // The store through a null pointer is the point: the undefined-behaviour sanitizer must let it
 // fault as it does in a build without it.
 __attribute__((no_sanitize("undefined"))) void TCrashReporter::Provoke(std::string_view Kind) {
@@ -1073,10 +1079,6 @@ __attribute__((no_sanitize("undefined"))) void TCrashReporter::Provoke(std::stri
     *Nowhere = 1;
   } else if (Kind == "throw") {
     EndInTerminate();
-  } else if (Kind == "hang") {
-    for (;;) {
-      ::pause(); // a signal's handler ends the process, or the process goes on waiting
-    }
   }
   std::abort();
 }

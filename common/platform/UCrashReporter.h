@@ -42,8 +42,9 @@ public:
   static void AddLogLine(std::string_view Text);
 
   // The crashes the developer's switch provokes: "segv" (a write through a null pointer),
-  // "abort", "throw" (an exception no one catches) and "hang" (waits for ever, until something
-  // ends the process).
+  // "abort" and "throw" (an exception no one catches); and "hang", which Hang provokes.
   static bool IsCrashKind(std::string_view Kind);
   [[noreturn]] static void Provoke(std::string_view Kind);
+  // Waits for ever, until a signal ends the process (a run stopped as hung).
+  [[noreturn]] static void Hang();
 };

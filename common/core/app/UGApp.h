@@ -160,6 +160,10 @@ class TGApp : public TGAppPlugin, public IGWindowHost {
   void LimitFrames(int64_t Last) {
     FFrameLimit = FFrameLimit > 0 ? std::min(FFrameLimit, Last) : Last;
   }
+  // The number of the run's last frame, once something knows it in advance (a replay that
+  // ends with its recording); 0 while nobody does. A picture of the last frame uses it.
+  int64_t LastFrame() const { return FLastFrame; }
+  void SetLastFrame(int64_t Value) { FLastFrame = Value; }
   // With a filter, a frame is rasterised only when the filter says so for its number (from 1):
   // the other frames run as drawn ones do, windows drawing into the device, which drops the
   // pictures (a headless run that nobody looks at draws only the frames its pictures need).
@@ -229,6 +233,7 @@ private:
   int64_t FFramesRun = 0;
   double FGameSecondsRun = 0;
   int64_t FFrameLimit = 0;
+  int64_t FLastFrame = 0;
   std::function<void(int64_t)> FFrameHook;
   std::function<bool(int64_t)> FRasterFilter;
   int64_t FLastRasterisedFrame = 0;

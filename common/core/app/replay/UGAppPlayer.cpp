@@ -205,12 +205,20 @@ void TGAppPlayer::ArrangeUnattendedEnd(bool FrameToCome) {
     return;
   }
   FEndArranged = true;
-  const int64_t Last = App->FramesRun() + (FrameToCome ? 1 : 0) + UnattendedFramesAfterEnd();
-  if (Last > App->FramesRun()) {
-    // Set before the frame runs, so that the frame knows it is the last (a picture of the
-    // last frame is drawn even when the others are not).
+  const int64_t After = UnattendedFramesAfterEnd();
+  const int64_t Last = App->FramesRun() + (FrameToCome ? 1 : 0) + After;
+  // Known before the frame runs, so that the frame knows it is the last (a picture of the last
+  // frame is drawn even when the others are not).
+  App->SetLastFrame(Last);
+  if (After > 0) {
     App->LimitFrames(Last);
-  } else if (Application) {
+  }
+}
+
+void TGAppPlayer::EndUnattended() {
+  ArrangeUnattendedEnd(false);
+  // Without frames to follow, the program ends once the recording's last line is replayed.
+  if (UnattendedFramesAfterEnd() == 0 && Application) {
     Application->Terminate();
   }
 }
@@ -376,7 +384,7 @@ void TGAppPlayer::Terminate() {
   }
   FTerminated = true;
   if (FUnattended) {
-    ArrangeUnattendedEnd(false);
+    EndUnattended();
   }
   if (FConsole) {
     FConsole->SetVisible(false);

@@ -135,9 +135,11 @@ private:
   friend class TGPlaybackConsole;
 
   void TakeOverLoop();
-  // An unattended replay's end: the program ends FramesAfter frames after the frame that runs
-  // now (FrameToCome) or after the last one run.
+  // An unattended replay's end, arranged at its last frame (FrameToCome: the one about to run)
+  // or, without frames, at the end of the recording: the program's last frame is then known.
   void ArrangeUnattendedEnd(bool FrameToCome);
+  // At the end of the recording: the program ends now, or after the frames asked for.
+  void EndUnattended();
 
   std::string FDemoFile;
   TGPlayerTimer FTimer;
