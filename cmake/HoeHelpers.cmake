@@ -36,7 +36,10 @@ endfunction()
 # hoe_test(NAME SOURCES... DEPS ... [TIMEOUT SECONDS]): one GoogleTest program, its tests discovered
 # when ctest runs; TIMEOUT for programs whose tests play whole recorded games.
 # With GRAPHICS the program draws through Mesa, whose leaks cannot be told apart (see
-# tests/support/SanitizerDefaultsGraphics.cpp), and has the headless device fixture.
+# tests/support/SanitizerDefaultsGraphics.cpp), and has the headless device fixture; the shared
+# pieces and the precompiled headers are built once (tests/CMakeLists.txt). The tests' own code
+# is built for debugging (-Og): the code under test keeps the build's optimisation, and -O2
+# would double the time the tests take to build.
 function(hoe_test name)
   cmake_parse_arguments(ARG "GRAPHICS" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   set(timeout)
@@ -44,14 +47,19 @@ function(hoe_test name)
     set(timeout TIMEOUT ${ARG_TIMEOUT})
   endif()
   if(ARG_GRAPHICS)
-    set(defaults ${CMAKE_SOURCE_DIR}/tests/support/SanitizerDefaultsGraphics.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/HeadlessDevice.cpp)
+    set(defaults hoe_test_defaults_graphics hoe_headless_device)
   else()
-    set(defaults ${CMAKE_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp)
+    set(defaults hoe_test_defaults)
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${defaults})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} hoe_test_support GTest::gtest
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${defaults} ${ARG_DEPS} hoe_test_support GTest::gtest
                                         GTest::gtest_main hoe_warnings)
+  target_compile_options(${name} PRIVATE -Og)
+  if("PkgConfig::SDL2_TESTS" IN_LIST ARG_DEPS)
+    target_precompile_headers(${name} REUSE_FROM hoe_test_headers_sdl)
+  else()
+    target_precompile_headers(${name} REUSE_FROM hoe_test_headers)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "HOE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" ${timeout})
 endfunction()
