@@ -448,6 +448,12 @@ void TGApp::DrawWindows(const std::vector<TGWindow*>& Windows) {
     } catch (...) {
       // A broken cursor picture must not cost the frame.
     }
+    // The figures and the console over the frame belong to no window and decide nothing: a
+    // frame that is not rasterised leaves them out (measuring the heap and the processor for
+    // them costs as much as the rest of such a frame).
+    if (!GD->Rasterising()) {
+      return;
+    }
     if (FShowDebugInfo && FFont) {
       DrawDebugInfo(FFont);
     }
