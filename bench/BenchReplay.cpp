@@ -24,11 +24,8 @@ double NumberAfter(const std::string& Text, const std::string& Label) {
 
 void ReplayWholeGame(benchmark::State& State, bool Draw) {
   TPlayground Play(HOE_PROGRAM);
-  Play.SetFlag("NoSplash");
-  Play.SetFlag("Cheats");
-  TPlayScript Script(HOE_CONTENT);
-  PlayTheWholeGame(Script);
-  QuitNamingAs(Script, "");
+  PrepareForTheWholeGame(Play);
+  const TPlayScript Script = WholeGameToItsEnd(HOE_CONTENT);
   TPlayOptions Options;
   Options.Draw = Draw;
   double Frames = 0, LoopSeconds = 0;

@@ -63,15 +63,15 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
       Options.QuitAtMenu = true;
     } else if (A == "--report-memory") {
       Options.ReportMemory = true;
-    } else if (A == "--frames") {
-      std::string V = Value("--frames");
+    } else if (A == "--frames" || A == "--after-replay") {
+      const std::string V = Value(A.c_str());
       int32_t N = 0;
       if (V.empty() || !TryStrToInt(V, N) || N < 0) {
-        std::fprintf(stderr, "%s: --frames needs a number of frames\n", Program);
+        std::fprintf(stderr, "%s: %s needs a number of frames\n", Program, A.c_str());
         ExitCode = 2;
         return false;
       }
-      Options.Frames = N;
+      (A == "--frames" ? Options.Frames : Options.FramesAfterReplay) = N;
     } else if (A == "--crash") {
       Options.Crash = I + 1 < Argc ? Argv[++I] : "";
       if (!TCrashReporter::IsCrashKind(Options.Crash)) {
@@ -94,15 +94,6 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
       } else {
         Options.ReplaySpeed = static_cast<float>(Speed);
       }
-    } else if (A == "--after-replay") {
-      const std::string V = Value("--after-replay");
-      int32_t N = 0;
-      if (V.empty() || !TryStrToInt(V, N) || N < 0) {
-        std::fprintf(stderr, "%s: --after-replay needs a number of frames\n", Program);
-        ExitCode = 2;
-        return false;
-      }
-      Options.FramesAfterReplay = N;
     } else if (A == "--screenshot-at") {
       const std::string V = Value("--screenshot-at");
       const size_t Colon = V.find(':');

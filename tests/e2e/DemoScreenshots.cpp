@@ -50,13 +50,10 @@ bool ShootTheHarbourInFrench(const std::string& Folder) {
 }
 
 bool ShootTheGame(const std::string& Folder, const std::string& Until) {
-  TPlayScript Script(HOE_CONTENT);
   TDemoShots Shots;
-  PlayTheWholeGame(Script, &Shots);
-  QuitNamingAs(Script, "");
+  const TPlayScript Script = WholeGameToItsEnd(HOE_CONTENT, &Shots);
   TPlayground Play(HOE_PROGRAM);
-  Play.SetFlag("NoSplash");
-  Play.SetFlag("Cheats");
+  PrepareForTheWholeGame(Play);
   TPlayOptions Options;
   Options.Arguments = "--hide-overlays" + Shots.Arguments(Folder);
   for (const TDemoShots::TShot& Shot : Shots.All()) {

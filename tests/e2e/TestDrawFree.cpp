@@ -80,10 +80,15 @@ TEST(DrawFree, AReplayWithoutDrawingSavesTheSameBytesAndTakesTheSamePictures) {
     TPlayOptions Options;
     Options.Draw = Draw;
     Options.Arguments = "--hide-overlays" + Shots.Arguments(Pictures + (Draw ? "/drawn" : "/free"));
+    // The game ends itself before the recording does: which frame is its last is not known
+    // in advance, so a run without drawing has no picture of it, and says so.
+    Options.Screenshot = Pictures + (Draw ? "/drawn" : "/free") + "/last.png";
     std::filesystem::create_directories(Pictures + (Draw ? "/drawn" : "/free"));
     const TPlayResult Run = Play.Play(Script, "visit.rec", Options);
     EXPECT_FALSE(Run.Hung) << Run.Output;
     EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+    EXPECT_EQ(std::filesystem::exists(Options.Screenshot), Draw) << Run.Output;
+    EXPECT_EQ(Run.Contains("was not drawn"), !Draw) << Run.Output;
     // Without drawing, the frames of the pictures alone were drawn.
     EXPECT_EQ(Run.Contains("; " + std::to_string(Shots.All().size()) + " drawn)"), !Draw)
         << Run.Output;

@@ -177,8 +177,18 @@ TEST(Program, ReplaysFasterAndTakesPicturesOfChosenFrames) {
   EXPECT_TRUE(RightPart(Dir + "/hoe-fast.png", 300) == Paced)
       << "the fast replay drew other frames";
   EXPECT_TRUE(RightPart(Dir + "/hoe-frame40.png", 300) == Paced);
-  for (const char* Bad : {"--replay-speed 0", "--replay-speed fast", "--screenshot-at 0:a.png",
-                          "--screenshot-at 12", "--screenshot-at 5:"}) {
+  // As fast as the frames run, without drawing: the same last picture.
+  ASSERT_EQ(RunProgram(HOE_PROGRAM,
+                       "--frames 40 --replay-speed max --no-draw --hide-overlays --screenshot " +
+                           Dir + "/hoe-draw-free.png -p -file fast.rec",
+                       Out, Env),
+            0)
+      << Out;
+  EXPECT_TRUE(RightPart(Dir + "/hoe-draw-free.png", 0) == RightPart(Dir + "/hoe-frame40.png", 0))
+      << "the draw-free replay ended on another picture";
+  for (const char* Bad :
+       {"--replay-speed 0", "--replay-speed fast", "--screenshot-at 0:a.png", "--screenshot-at 12",
+        "--screenshot-at 5:", "--after-replay -1", "--after-replay many"}) {
     EXPECT_EQ(RunProgram(HOE_PROGRAM, std::string(Bad) + " --frames 1", Out, Env), 2) << Bad;
   }
 }

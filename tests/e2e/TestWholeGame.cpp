@@ -27,13 +27,8 @@ std::string FileBytes(const std::string& Path) {
 
 TEST(WholeGame, TheDemoIsPlayedToItsEndAndAReplaySavesTheSameBytes) {
   TPlayground Play(HOE_PROGRAM);
-  Play.SetFlag("NoSplash");
-  Play.SetFlag("Cheats");
-  TPlayScript Script(HOE_CONTENT);
-  PlayTheWholeGame(Script);
-  QuitNamingAs(Script, "");
-  TPlayOptions Options;
-  const TPlayResult Run = Play.Play(Script, "whole.rec", Options);
+  PrepareForTheWholeGame(Play);
+  const TPlayResult Run = Play.Play(WholeGameToItsEnd(HOE_CONTENT), "whole.rec");
   ASSERT_FALSE(Run.Hung) << Run.Output;
   ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
 
@@ -70,7 +65,7 @@ TEST(WholeGame, TheDemoIsPlayedToItsEndAndAReplaySavesTheSameBytes) {
   const std::string HighScores = FileBytes(Run.DataFolder + "/HighScores.xml");
   ASSERT_FALSE(HighScores.empty());
   const std::string Bytes = Profile.Bytes();
-  const TPlayResult Again = Play.Replay("whole.rec", Options);
+  const TPlayResult Again = Play.Replay("whole.rec");
   ASSERT_EQ(Again.ExitCode, 0) << Again.Output;
   const TGameDataReader Replayed(Again.DataFolder);
   EXPECT_TRUE(Replayed.Profile("Profile01.plr").Bytes() == Bytes)

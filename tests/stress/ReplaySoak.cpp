@@ -45,16 +45,13 @@ int main(int Argc, char** Argv) {
   }
   try {
     fs::create_directories(Folder);
-    TPlayScript Script(HOE_CONTENT);
-    PlayTheWholeGame(Script);
-    QuitNamingAs(Script, "");
+    TPlayScript Script = WholeGameToItsEnd(HOE_CONTENT);
     std::ofstream(Folder / "whole.rec", std::ios::binary) << Script.Text();
     int Failed = 0;
     double Seconds = 0;
     for (int Run = 0; Run < Runs; ++Run) {
       TPlayground Play(HOE_PROGRAM);
-      Play.SetFlag("NoSplash");
-      Play.SetFlag("Cheats");
+      PrepareForTheWholeGame(Play);
       const uint32_t Seed = TPlayScript::CDefaultSeed + static_cast<uint32_t>(Run);
       Script.Seed(Seed);
       const auto Start = std::chrono::steady_clock::now();

@@ -220,6 +220,18 @@ void PlayTheWholeGame(TPlayScript& Script, TDemoShots* Shots) {
   PlayTheCove(Script, Shots);
 }
 
+TPlayScript WholeGameToItsEnd(const std::string& ContentFolder, TDemoShots* Shots) {
+  TPlayScript Script(ContentFolder);
+  PlayTheWholeGame(Script, Shots);
+  QuitNamingAs(Script, "");
+  return Script;
+}
+
+void PrepareForTheWholeGame(TPlayground& Play) {
+  Play.SetFlag("NoSplash");
+  Play.SetFlag("Cheats");
+}
+
 const char* const CMuseumPieces[6] = {"Pearl", "Compass", "Map", "Lantern", "Logbook", "Spyglass"};
 
 namespace {

@@ -81,6 +81,11 @@ private:
 void PlayTheCove(TPlayScript& Script, TDemoShots* Shots = nullptr);
 
 void PlayTheWholeGame(TPlayScript& Script, TDemoShots* Shots = nullptr);
+// The whole game, and the program ended from the main menu after it (the played default
+// profile keeps its name), for the content in ContentFolder.
+TPlayScript WholeGameToItsEnd(const std::string& ContentFolder, TDemoShots* Shots = nullptr);
+// The playground's flags the whole game is played with: no logos, the developers' keys.
+void PrepareForTheWholeGame(TPlayground& Play);
 
 // The museum's pieces the whole game puts in it.
 extern const char* const CMuseumPieces[6];
