@@ -4,11 +4,12 @@
 // falling and the lines chosen differ from run to run (the route may then miss a thing and leave
 // the game earlier: that is play too).
 //
-//   hoe-replay-soak [RUNS] [FOLDER]
+//   hoe-replay-soak [--draw] [RUNS] [FOLDER]
 //
 // RUNS defaults to 100; FOLDER (default "replay-soak") receives the recording and, for a run that
-// crashed or hung, its crash reports and output ("run-<N>/"). Every run is reported on a line;
-// exits 0 when no run crashed, hung or ended with another status, 1 otherwise.
+// crashed or hung, its crash reports and output ("run-<N>/"). --draw rasterises every frame (the
+// runs take twenty times as long). Every run is reported on a line; exits 0 when no run crashed,
+// hung or ended with another status, 1 otherwise.
 #include "DemoRoute.h"
 #include "PlayScript.h"
 #include "ProgramRunner.h"
@@ -37,12 +38,16 @@ void KeepEvidence(const TPlayground& Play, const TPlayResult& Run, const fs::pat
 } // namespace
 
 int main(int Argc, char** Argv) {
-  const int Runs = Argc > 1 ? std::atoi(Argv[1]) : 100;
-  const fs::path Folder = fs::absolute(Argc > 2 ? Argv[2] : "replay-soak");
+  const bool Draw = Argc > 1 && std::string(Argv[1]) == "--draw";
+  const int First = Draw ? 2 : 1;
+  const int Runs = Argc > First ? std::atoi(Argv[First]) : 100;
+  const fs::path Folder = fs::absolute(Argc > First + 1 ? Argv[First + 1] : "replay-soak");
   if (Runs < 1) {
-    std::fprintf(stderr, "Usage: %s [RUNS] [FOLDER]\n", Argv[0]);
+    std::fprintf(stderr, "Usage: %s [--draw] [RUNS] [FOLDER]\n", Argv[0]);
     return 2;
   }
+  TPlayOptions Options;
+  Options.Draw = Draw;
   try {
     fs::create_directories(Folder);
     TPlayScript Script = WholeGameToItsEnd(HOE_CONTENT);
@@ -55,7 +60,7 @@ int main(int Argc, char** Argv) {
       const uint32_t Seed = TPlayScript::CDefaultSeed + static_cast<uint32_t>(Run);
       Script.Seed(Seed);
       const auto Start = std::chrono::steady_clock::now();
-      const TPlayResult Result = Play.Play(Script, "whole.rec");
+      const TPlayResult Result = Play.Play(Script, "whole.rec", Options);
       const double Took =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
       Seconds += Took;
