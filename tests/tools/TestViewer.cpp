@@ -66,6 +66,28 @@ TEST(Viewer, ReportsMissingResourcesAndBadCommandLines) {
   EXPECT_NE(Out.find("Usage: hoe-view"), std::string::npos) << Out;
 }
 
+// A file is taken by its path as a person types it: from the content folder it lies in, or from
+// --resources when that holds it. A file of no content folder is refused with the reason.
+TEST(Viewer, TakesFilesByTheirPathsAsWellAsByURLs) {
+  const fs::path Arm = fs::path(HOE_CONTENT) / "gfx" / "Models" / "Arm.x";
+  const std::string Content = std::string("--resources ") + HOE_CONTENT;
+  std::string Out;
+  const std::string ByURL = Show("Models\\Arm.x", Content, Out);
+  ASSERT_FALSE(ByURL.empty()) << Out;
+  EXPECT_EQ(Show(fs::relative(Arm).string(), "", Out), ByURL) << Out;
+  EXPECT_NE(Out.find("Showing Models\\Arm.x (TGModel)"), std::string::npos) << Out;
+  EXPECT_EQ(Show(Arm.string(), Content, Out), ByURL) << Out;
+  EXPECT_FALSE(Show((fs::path(HOE_CONTENT) / "loc" / "Harbour.loc").string(), "", Out).empty())
+      << Out;
+  EXPECT_NE(Out.find("Showing Harbour.loc (TLocationWithGoalAllItemsCollected"), std::string::npos)
+      << Out;
+
+  const fs::path Loose = Scratch("Loose.x");
+  fs::copy_file(Arm, Loose, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(RunProgram(HOE_VIEWER, "'" + Loose.string() + "'", Out), 1);
+  EXPECT_NE(Out.find("is no file of the content"), std::string::npos) << Out;
+}
+
 // A text file is laid out in the content's text font: Unix and Windows line ends look the same,
 // and the line breaks are honoured (the same words on one line look different).
 TEST(Viewer, ShowsTextFilesWithEitherLineEnd) {

@@ -3,12 +3,14 @@
 //   hoe-view [--resources PATH] URL [--headless] [--frames N] [--screenshot FILE.png] [--cache]
 //
 // With --screenshot it writes the last frame after N frames (1 unless given) and exits.
+#include "Locations/UGameClasses.h"
 #include "Screens/ULocationView.h"
 #include "UApp.h"
 #include "UGameStart.h"
 #include "UHostMain.h"
 #include "UViewerWindow.h"
 #include "app/UGApp.h"
+#include "app/UGClassTables.h"
 #include "base/UGStrUtils.h"
 #include "drawables/UGSprite.h"
 #include "graphics/UGBitmap.h"
@@ -20,14 +22,22 @@
 #include "text/UGFont.h"
 #include "widgets/UGWindow.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* CHelp =
-    "Usage: hoe-view [options] URL\n"
+    "Usage: hoe-view [options] URL|FILE\n"
+    "  FILE                a file of a content folder, as a path, e.g.\n"
+    "                      content/gfx/Models/Arm.x: shown from that content folder (or from\n"
+    "                      --resources when that folder holds it) by the URL below its kind's\n"
+    "                      folder (gfx, loc, win, ...)\n"
     "  URL                 the resource, e.g. Demo\\Lantern.png, or a text file (.txt) of the\n"
     "                      content, laid out in Text.fnt, e.g. texts\\Welcome.txt, or a\n"
     "                      window file shown as the top window, e.g. Demo\\Start.win, or a\n"
@@ -145,6 +155,79 @@ TGWindow* CreateViewer(TGAbstractStartupLog& Log, const THostOptions& Options) {
   return Viewer;
 }
 
+// The first component of a relative path, and the rest.
+std::pair<std::string, std::string> SplitFirst(const fs::path& Relative) {
+  auto It = Relative.begin();
+  if (It == Relative.end()) {
+    return {};
+  }
+  const std::string First = It->string();
+  fs::path Rest;
+  for (++It; It != Relative.end(); ++It) {
+    Rest /= *It;
+  }
+  return {First, Rest.string()};
+}
+
+// A URL from a path below a content folder: without the kind's folder, '\' between names.
+std::string URLBelow(const fs::path& Content, const fs::path& File, const std::string& Kind) {
+  std::string URL = File.lexically_relative(Content).string();
+  if (!Kind.empty()) {
+    auto [First, Rest] = SplitFirst(File.lexically_relative(Content));
+    if (SameText(First, Kind)) {
+      URL = Rest;
+    }
+  }
+  std::replace(URL.begin(), URL.end(), '/', '\\');
+  return URL;
+}
+
+bool Inside(const fs::path& Folder, const fs::path& File) {
+  const fs::path R = File.lexically_relative(Folder);
+  return !R.empty() && R.begin()->string() != "..";
+}
+
+// A path to an existing file ("content/gfx/Models/Arm.x", as a person types it) becomes the URL
+// of the resource below its kind's folder. The content is --resources when that is a folder
+// holding the file, otherwise the folder above the kind's folder; a file in neither is refused.
+bool MapFileToURL(std::string& Viewed, THostOptions& Options) {
+  std::error_code Failed;
+  if (!fs::is_regular_file(Viewed, Failed)) {
+    return true; // a URL
+  }
+  RegisterEngineClasses();
+  RegisterGameClasses();
+  const fs::path File = fs::weakly_canonical(fs::absolute(Viewed));
+  const TGClass Class = ResourceClass(File.string());
+  const std::string Kind = Class ? ResourceDirectory(Class) : std::string();
+  const bool ResourcesGiven = Options.Resources != THostOptions().Resources;
+  if (ResourcesGiven && fs::is_directory(Options.Resources, Failed)) {
+    const fs::path Content = fs::weakly_canonical(fs::absolute(Options.Resources));
+    if (Inside(Content, File)) {
+      Viewed = URLBelow(Content, File, Kind);
+      return true;
+    }
+  }
+  if (!ResourcesGiven && !Kind.empty()) {
+    for (fs::path Folder = File.parent_path(); Folder != Folder.root_path();
+         Folder = Folder.parent_path()) {
+      if (SameText(Folder.filename().string(), Kind)) {
+        Options.Resources = Folder.parent_path().string();
+        Viewed = URLBelow(Folder.parent_path(), File, Kind);
+        std::printf("hoe-view: showing %s from the content folder %s\n", Viewed.c_str(),
+                    Options.Resources.c_str());
+        return true;
+      }
+    }
+  }
+  std::fprintf(stderr,
+               "hoe-view: %s is no file of the content %s: give a file below a content "
+               "folder's %s folder, or the resource's URL\n",
+               Viewed.c_str(), ResourcesGiven ? Options.Resources.c_str() : "(none found)",
+               Kind.empty() ? "kind" : ("\"" + Kind + "\"").c_str());
+  return false;
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -170,6 +253,9 @@ int main(int Argc, char** Argv) {
     return 2;
   }
   Options.Args = Rest;
+  if (!MapFileToURL(ViewedURL, Options)) {
+    return 1;
+  }
   if (!Options.Screenshot.empty() && Options.Frames == 0) {
     Options.Frames = 1;
   }

@@ -16,6 +16,7 @@
 #include "particles/UGAnimatedParticle.h"
 #include "platform/UAudioMixer.h"
 #include "platform/UCrashReporter.h"
+#include "platform/UFileHelpers.h"
 #include "platform/UHostServices.h"
 #include "platform/UHostWindow.h"
 #include "platform/UKeyCodes.h"
@@ -181,9 +182,14 @@ void TGApp::Initialize() {
     LoadDepository(FParameters.ResourcesLocation, 1 /* common */);
   }
   ReadLanguage();
-  std::string LanguageLocation = "localization/" + FLanguage;
-  if (::DirectoryExists(LanguageLocation) || ::FileExists(LanguageLocation + ".sfs")) {
-    LoadDepository(LanguageLocation, 2 /* current language */);
+  // The language's folder or archive, its name in any letter case ("fra", "FRA").
+  const std::string Languages = FInfo->AppBaseFolder() + "/localization/";
+  const std::string Folder = ResolvePathNoCase(Languages + FLanguage);
+  const std::string Archive = ResolvePathNoCase(Languages + FLanguage + ".sfs");
+  if (::FileExists(Archive)) {
+    LoadDepository(Archive, 2 /* current language */);
+  } else if (::DirectoryExists(Folder)) {
+    LoadDepository(Folder, 2 /* current language */);
   }
   FFont = dynamic_cast<TGFont*>(FResourceLib->GetResourceEx("System.fnt", false));
   for (int I = 0; !FFont && I < FResourceLib->GetCount(); ++I) {
@@ -240,8 +246,8 @@ void TGApp::LoadDepository(std::string Location, int DepositoryType) {
     Location = FInfo->AppBaseFolder() + "/" + Location;
   }
   TGFileSystem* FS = nullptr;
-  if (::FileExists(Location + ".sfs")) {
-    FS = CreateArchiveFileSystem(Location + ".sfs");
+  if (const std::string Archive = ResolvePathNoCase(Location + ".sfs"); ::FileExists(Archive)) {
+    FS = CreateArchiveFileSystem(Archive);
   } else if (::DirectoryExists(Location)) {
     FS = new TGNativeFileSystem(nullptr, Location);
   } else {
@@ -259,11 +265,12 @@ void TGApp::LoadDepository(std::string Location, int DepositoryType) {
 }
 
 void TGApp::ReadLanguage() {
-  if (!::FileExists("localization/loc.cfg")) {
+  const std::string FileName = ResolvePathNoCase(FInfo->AppBaseFolder() + "/localization/loc.cfg");
+  if (!::FileExists(FileName)) {
     return;
   }
   TGObjectPtr<TGXMLNode> Config(new TGXMLNode("Loc"));
-  Config->LoadFromFile("localization/loc.cfg");
+  Config->LoadFromFile(FileName);
   for (const TGXMLNode* Loc : *Config->GetChilds("Loc")) {
     if (Loc->GetBoolAttrDef("Current", false)) {
       FLanguage = Loc->GetStrAttrDef("Lang", "ENG");

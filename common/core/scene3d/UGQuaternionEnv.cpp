@@ -121,6 +121,15 @@ void TGQuaternionEnv::LoadFromBinary(TGReader& Reader) {
 }
 
 void TGQuaternionEnv::SaveToBinary(TGWriter& Writer) const {
+  // The binary form holds at least one key: no keys are written as the identity at time 0,
+  // which turns a frame the same way (an empty count is still read, for older files).
+  if (Count() == 0) {
+    const int32_t Time = 0;
+    Writer.WriteInteger(1);
+    Writer.Write(&QuatIdentity, int64_t{sizeof(TGQuaternion)});
+    Writer.Write(&Time, int64_t{sizeof(int32_t)});
+    return;
+  }
   Writer.WriteInteger(Count());
   Writer.Write(FQuaternions.data(), int64_t{Count()} * int64_t{sizeof(TGQuaternion)});
   Writer.Write(FTimeMarkers.data(), int64_t{Count()} * int64_t{sizeof(int32_t)});

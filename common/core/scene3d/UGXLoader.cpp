@@ -84,7 +84,8 @@ struct TPolygons {
   }
 };
 
-TPolygons ReadPolygons(TCursor& C, int32_t VertexLimit, const std::string& Mesh) {
+// Faces as index lists; What names the indices in errors ("vertex" or "normal").
+TPolygons ReadPolygons(TCursor& C, int32_t VertexLimit, const std::string& Mesh, const char* What) {
   TPolygons P;
   const int32_t Faces = C.Count(1);
   P.Start.reserve(static_cast<size_t>(Faces) + 1);
@@ -94,7 +95,7 @@ TPolygons ReadPolygons(TCursor& C, int32_t VertexLimit, const std::string& Mesh)
     for (int32_t K = 0; K < N; ++K) {
       const int32_t V = C.Int();
       if (V < 0 || V >= VertexLimit)
-        throw Error("Mesh \"%s\": face %d names vertex %d of %d", Mesh, F, V, VertexLimit);
+        throw Error("Mesh \"%s\": face %d names %s %d of %d", Mesh, F, What, V, VertexLimit);
       P.Corners.push_back(V);
     }
     P.Start.push_back(static_cast<int32_t>(P.Corners.size()));
@@ -123,6 +124,7 @@ public:
         FMeshes.emplace(O->Name, O.get());
       if (O->Type == "Frame")
         CollectFrameReferences(*O);
+      CollectNames(*O);
     }
     // A mesh outside the frames is a root of its own, unless frames place it by reference.
     for (const auto& O : Objects) {
@@ -143,6 +145,15 @@ private:
   int32_t AddFrame(TGFrame* Frame) {
     FModel->Frames()->Add(Frame);
     return FModel->Frames()->GetCount() - 1;
+  }
+
+  // Every named object at any depth: what a reference may name.
+  void CollectNames(const TGXObject& O) {
+    if (!O.Name.empty())
+      FNamed.insert(O.Name);
+    for (const TGXChild& Child : O.Children)
+      if (Child.Object)
+        CollectNames(*Child.Object);
   }
 
   // The names that frames refer to ("{ Name }"): meshes placed in those frames.
@@ -172,6 +183,8 @@ private:
         auto It = FMeshes.find(Child.Reference);
         if (It != FMeshes.end())
           LoadMesh(*It->second, Index);
+        else if (!FNamed.contains(Child.Reference))
+          throw Error("Frame \"%s\" refers to an unknown object: \"%s\"", O.Name, Child.Reference);
       } else if (Child.Object->Type == "Frame") {
         LoadFrame(*Child.Object, Index);
       } else if (Child.Object->Type == "Mesh") {
@@ -241,7 +254,7 @@ private:
     std::vector<TGVector> Position(static_cast<size_t>(Positions));
     for (TGVector& P : Position)
       P = TGVector{C.Float(), C.Float(), C.Float()};
-    const TPolygons Faces = ReadPolygons(C, Positions, O.Name);
+    const TPolygons Faces = ReadPolygons(C, Positions, O.Name, "vertex");
 
     // Normals indexed per corner; a position used with several normals is split, the copies
     // appended in the order of first use.
@@ -252,7 +265,8 @@ private:
       Normals.resize(static_cast<size_t>(NC.Count(3)));
       for (TGVector& V : Normals)
         V = TGVector{NC.Float(), NC.Float(), NC.Float()};
-      const TPolygons NormalFaces = ReadPolygons(NC, static_cast<int32_t>(Normals.size()), O.Name);
+      const TPolygons NormalFaces =
+          ReadPolygons(NC, static_cast<int32_t>(Normals.size()), O.Name, "normal");
       if (NormalFaces.Count() != Faces.Count())
         InvalidData();
       for (int32_t F = 0; F < Faces.Count(); ++F)
@@ -493,6 +507,7 @@ private:
   std::map<std::string, const TGXObject*> FMaterials; // named, outside the frames
   std::map<std::string, const TGXObject*> FMeshes;    // named, outside the frames
   std::set<std::string> FPlacedMeshes;                // referred to by frames
+  std::set<std::string> FNamed;                       // every named object, nested ones too
   std::vector<TPendingBone> FBones;
 };
 

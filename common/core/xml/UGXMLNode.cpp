@@ -433,7 +433,9 @@ void TGXMLNode::LoadFromStream(TGStream& Stream) {
 
 namespace {
 
-void AppendEscaped(std::string& Out, std::string_view S) {
+// Text is escaped for the markup; an attribute value also keeps its tabs and line breaks as
+// character references, since a reader must turn raw ones into spaces.
+void AppendEscaped(std::string& Out, std::string_view S, bool Attribute) {
   size_t Run = 0;
   for (size_t I = 0; I < S.size(); ++I) {
     unsigned char C = static_cast<unsigned char>(S[I]);
@@ -452,9 +454,23 @@ void AppendEscaped(std::string& Out, std::string_view S) {
       Entity = "&gt;";
       break;
     case '\t':
-    case '\r':
+      if (!Attribute) {
+        continue;
+      }
+      Entity = "&#9;";
+      break;
     case '\n':
-      continue;
+      if (!Attribute) {
+        continue;
+      }
+      Entity = "&#10;";
+      break;
+    case '\r':
+      if (!Attribute) {
+        continue;
+      }
+      Entity = "&#13;";
+      break;
     default:
       if (C >= 0x20) {
         continue;
@@ -489,7 +505,7 @@ void TGXMLNode::WriteTo(std::string& Out, int Indent) const {
       Out.append(static_cast<size_t>(Indent) + 2, ' ');
       Out += FAttributes.Name(I);
       Out += "=\"";
-      AppendEscaped(Out, FAttributes.Text(I));
+      AppendEscaped(Out, FAttributes.Text(I), true);
       Out += "\"\r\n";
     }
     Out.append(static_cast<size_t>(Indent), ' ');
@@ -498,14 +514,14 @@ void TGXMLNode::WriteTo(std::string& Out, int Indent) const {
       Out += ' ';
       Out += FAttributes.Name(I);
       Out += "=\"";
-      AppendEscaped(Out, FAttributes.Text(I));
+      AppendEscaped(Out, FAttributes.Text(I), true);
       Out += '"';
     }
   }
   Out += HasContent ? ">" : "/>";
   if (!FText.empty()) {
     if (FQuoteText) {
-      AppendEscaped(Out, FText);
+      AppendEscaped(Out, FText, false);
     } else {
       Out += FText;
     }

@@ -126,6 +126,8 @@ void TAlaska_06::Update(int32_t AInterval) {
       OreFound();
     }
   }
-  const float Rate = TickRate(Closeness());
-  Shown->Update(static_cast<int32_t>(std::lround(Rate * static_cast<float>(AInterval))));
+  // The location's own update has advanced the indicator by the frame already: the rest of
+  // the rate comes on top. Farther than the normal distance it ticks at its own speed.
+  const float Extra = std::max(TickRate(Closeness()) - 1, 0.0f);
+  Shown->Update(static_cast<int32_t>(std::lround(Extra * static_cast<float>(AInterval))));
 }

@@ -623,7 +623,8 @@ TGXMLNode* TBaseLocation::SaveToXML() const {
   TGObjectPtr<TGXMLNode> XML(new TGXMLNode("Location"));
   XML->SetStrAttrDef("ID", "", ID);
   XML->SetStrAttrDef("Name", "", Name);
-  XML->SetStrAttrDef("Class", "TLocation", ClassName());
+  // Written for every class, the default one too: a saved location says what it is.
+  XML->SetStrAttr("Class", ClassName());
   XML->SetStrAttrDef("Caption", "", Caption);
   XML->SetStrAttrDef("OnLoad", "", OnLoadScript);
   XML->SetStrAttrDef("OnActivate", "", OnActivateScript);

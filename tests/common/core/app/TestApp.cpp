@@ -13,6 +13,7 @@
 #include "object/UGClassBuilder.h"
 #include "platform/UHostWindow.h"
 #include "resources/UGConfig.h"
+#include "resources/UGLangDictionary.h"
 #include "resources/UGResource.h"
 #include "widgets/UGWindow.h"
 #include "xml/UGXMLNode.h"
@@ -285,6 +286,23 @@ TEST_F(FrameTest, ResourcesComeFromTheDepository) {
   EXPECT_THROW(App->GetResource("Missing.cfg"), EGException);
   TGObjectPtr<TGObject> Stranger(new TGObject());
   EXPECT_THROW(App->LoadDepository("Nowhere", 1), EGException);
+}
+
+// The language's folder is found whatever the letter case of its name, and its dictionary
+// joins the common one.
+TEST_F(FrameTest, TheLanguageFolderIsFoundInAnyLetterCase) {
+  ForceDirectories(Folder + "/localization/FRA/cfg");
+  WriteFile(Folder + "/localization/loc.cfg", "<Loc><Loc Lang='fra' Current='True'/></Loc>");
+  WriteFile(Folder + "/localization/FRA/cfg/Bonjour.cfg", "<Bonjour Who='monde'/>");
+  WriteFile(Folder + "/localization/FRA/Dictionary.csv",
+            "Caption;ENG;FRA\r\nHello;Hello;Salut\r\n");
+  StartRun();
+  EXPECT_EQ(App->Language(), "fra");
+  EXPECT_EQ(App->GetCfg("Bonjour.cfg")->XML()->GetStrAttr("Who"), "monde");
+  EXPECT_EQ(LangDictionary().GetString("$Hello$"), "Salut");
+  DeleteTree(Folder + "/localization");
+  LangDictionary().Clear();
+  LangDictionary().SetCurrentLanguage("ENG");
 }
 
 TEST_F(FrameTest, SpeedKeysDebugToggleAndScreenshots) {

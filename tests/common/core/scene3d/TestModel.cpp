@@ -440,6 +440,37 @@ TEST(ModelForms, DamagedBinaryCountsNeverAllocate) {
   EXPECT_ERROR_TEXT(Env.LoadFromBinary(R), "Rotation key times do not ascend (5 after 5)");
 }
 
+// The binary form holds at least one rotation key: an animation without rotation keys gets the
+// identity, which turns nothing; files written with none still load.
+TEST(ModelForms, RotationKeysInTheBinaryFormAreNeverNone) {
+  TGQuaternionEnv Empty;
+  TGMemoryStream S;
+  TGWriter W(S);
+  Empty.SaveToBinary(W);
+  TGMemoryStream Expected;
+  TGWriter EW(Expected);
+  const int32_t Zero = 0;
+  EW.WriteInteger(1);
+  EW.Write(&QuatIdentity, sizeof(TGQuaternion));
+  EW.Write(&Zero, sizeof(Zero));
+  EXPECT_EQ(S.Data(), Expected.Data());
+  S.SetPosition(0);
+  TGReader R(S);
+  TGQuaternionEnv Back;
+  Back.LoadFromBinary(R);
+  EXPECT_EQ(Back.Count(), 1);
+  for (int32_t T : {-5, 0, 700})
+    EXPECT_EQ(MatRotationQuaternion(Back.Value(T)), MatIdentity);
+
+  TGMemoryStream Old;
+  TGWriter OW(Old);
+  OW.WriteInteger(0);
+  Old.SetPosition(0);
+  TGReader OR(Old);
+  Back.LoadFromBinary(OR);
+  EXPECT_EQ(Back.Count(), 0);
+}
+
 TEST(ModelForms, AlignedStorage) {
   TGAlignedStorage S;
   S.Allocate(64, 3, 16);

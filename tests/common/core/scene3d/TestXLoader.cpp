@@ -272,6 +272,12 @@ TEST(XLoader, DamagedFilesFailWithTheirMessages) {
   EXPECT_ERROR_TEXT(LoadModel(X("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; }")),
                     "Mesh \"M\": face 0 names vertex 3 of 3");
   EXPECT_ERROR_TEXT(LoadModel(X("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; "
+                                "MeshNormals { 1; 0;0;1;; 1; 3;0,0,7;; } }")),
+                    "Mesh \"M\": face 0 names normal 7 of 1");
+  EXPECT_ERROR_TEXT(LoadModel(X("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } "
+                                "Frame F { { Nowhere } }")),
+                    "Frame \"F\" refers to an unknown object: \"Nowhere\"");
+  EXPECT_ERROR_TEXT(LoadModel(X("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; "
                                 "MeshMaterialList { 1; 1; 0;; { Gone } } }")),
                     "Unknown material: \"Gone\"");
   EXPECT_ERROR_TEXT(LoadModel(X("Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; "

@@ -191,9 +191,29 @@ TEST(XMLWriter, LongAttributeListsBreakAtTheMargin) {
 TEST(XMLWriter, ControlCharactersAreLeftOutAndNamesAreRequired) {
   auto N = Node("N");
   N->SetStrAttr("A", std::string("a\x01\x1F\tb"));
-  EXPECT_EQ(N->SaveToString(0), "<N A=\"a\tb\"/>\r\n");
+  EXPECT_EQ(N->SaveToString(0), "<N A=\"a&#9;b\"/>\r\n");
   TGObjectPtr<TGXMLNode> Nameless(new TGXMLNode(static_cast<TGObject*>(nullptr)));
   EXPECT_THROW(Nameless->SaveToString(0), EGException);
+}
+
+// A reader turns raw tabs and line breaks in attributes into spaces: they are written as
+// character references, and text content keeps them raw.
+TEST(XMLWriter, TabsAndLineBreaksInAttributesReadBackUnchanged) {
+  const std::string Value = "line1\nline2\r\nline3\ta\rb";
+  auto N = Node("N");
+  N->SetStrAttr("V", Value);
+  N->AddChild("T")->SetText("x\ty\r\nz");
+  const std::string Saved = N->SaveToString(0);
+  EXPECT_EQ(Saved, "<N V=\"line1&#10;line2&#13;&#10;line3&#9;a&#13;b\">\r\n"
+                   "  <T>x\ty\r\nz</T>\r\n</N>\r\n");
+  std::string Text = Saved;
+  for (int Round = 0; Round < 2; ++Round) {
+    auto Back = Node("N");
+    Back->LoadFromString(Text);
+    EXPECT_EQ(Back->GetStrAttr("V"), Value);
+    Text = Back->SaveToString(0);
+    EXPECT_EQ(Text, Saved);
+  }
 }
 
 TEST(XMLTree, ChildrenCollectionsAndCopies) {

@@ -402,19 +402,39 @@ TGameObject* AddBox(TBaseLocation* L, const char* AID, float Left, float Top, fl
   return Obj;
 }
 
+// An indicator that counts the milliseconds its animation is advanced by.
+class TCountingIndicator : public TGameObject {
+public:
+  explicit TCountingIndicator(const char* AID)
+      : TGameObject(nullptr, AID) {}
+  void Update(int32_t Interval) override {
+    TGameObject::Update(Interval);
+    Advanced += Interval;
+  }
+  int64_t Advanced = 0;
+};
+
+TCountingIndicator* AddIndicator(TBaseLocation* L, const char* AID) {
+  auto* Obj = New<TCountingIndicator>(AID);
+  Obj->SetWidth(10);
+  Obj->SetHeight(10);
+  L->AddGameObject(Obj);
+  return Obj;
+}
+
 class OreDetectorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     L.reset(New<TAlaska_06>(nullptr));
     AddBox(L.get(), "UraniumOre_01_06", 390, 290, 20); // centred on (400, 300)
-    Far = AddBox(L.get(), "Indicator_01_06", 0, 0, 10);
-    Near = AddBox(L.get(), "IndicatorCloser_01_06", 0, 0, 10);
+    Far = AddIndicator(L.get(), "Indicator_01_06");
+    Near = AddIndicator(L.get(), "IndicatorCloser_01_06");
     AddBox(L.get(), "Item_01_06", 600, 100, 20);
   }
   TTestWindowHost Host;
   TGObjectPtr<TAlaska_06> L;
-  TGameObject* Far = nullptr;
-  TGameObject* Near = nullptr;
+  TCountingIndicator* Far = nullptr;
+  TCountingIndicator* Near = nullptr;
 };
 
 TEST_F(OreDetectorTest, TheIndicatorTicksFasterNearTheOreUpToTwentyTimes) {
@@ -426,6 +446,23 @@ TEST_F(OreDetectorTest, TheIndicatorTicksFasterNearTheOreUpToTwentyTimes) {
   EXPECT_FLOAT_EQ(L->Closeness(), 0.001f);
   Host.Mouse = {430, 340};
   EXPECT_FLOAT_EQ(L->Closeness(), 50);
+}
+
+// The speed seen is the rate: in one 20 ms frame the indicator runs 400 ms beside the ore,
+// 20 ms at the normal distance and never less farther out.
+TEST_F(OreDetectorTest, TheIndicatorRunsAtTheRateInAllNotOneStepFaster) {
+  L->Tick();
+  Host.Mouse = {425, 300};
+  L->Update(20);
+  EXPECT_EQ(Near->Advanced, 400);
+  Host.Mouse = {650, 300};
+  Far->Advanced = 0;
+  L->Update(20);
+  EXPECT_EQ(Far->Advanced, 20);
+  Host.Mouse = {400, 800};
+  Far->Advanced = 0;
+  L->Update(20);
+  EXPECT_EQ(Far->Advanced, 20);
 }
 
 TEST_F(OreDetectorTest, TheFarIndicatorFromEightyPixelsOnTheNearOneCloser) {

@@ -113,6 +113,30 @@ TEST_F(LocationTest, ScriptsWithCDataEndsAndBriefingsSurviveSaving) {
   EXPECT_EQ(Back->BlackScreenBriefingText, "Dawn & mist\r\nover the quay");
 }
 
+// Saved texts keep their tabs and line breaks through any number of saves, and every saved
+// location names its class.
+TEST_F(LocationTest, TabsAndLineBreaksInSavedTextsSurviveEverySave) {
+  TBaseLocation* L = World.Load(R"(<Location ID="Q">
+  <Object ID="Coin" GfxURL="Red.png" Clue="tab&#9;here" Left="1" Top="1" Width="6" Height="6"/>
+</Location>)");
+  L->SetAttr("Lines", TGVariant(std::string("line1\nline2\r\nline3")));
+  L->SetAttr("Tabbed", TGVariant(std::string("a\tb")));
+  std::string Text = Saved(L);
+  EXPECT_NE(Text.find("line1&#10;line2&#13;&#10;line3"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("Class=\"TLocation\""), std::string::npos) << Text;
+  for (int Save = 0; Save < 3; ++Save) {
+    World.Stop();
+    World.Start();
+    L = World.Load(Text);
+    EXPECT_EQ(L->GetAttr("Lines").ToString(), "line1\nline2\r\nline3");
+    EXPECT_EQ(L->GetAttr("Tabbed").ToString(), "a\tb");
+    EXPECT_EQ(L->Objects()->GetByIDReadOnly("Coin")->Clue(), "tab\there");
+    const std::string Again = Saved(L);
+    EXPECT_EQ(Again, Text);
+    Text = Again;
+  }
+}
+
 TEST_F(LocationTest, IDsThatAreNoScriptIdentifiersStillReachScripts) {
   TBaseLocation* L = World.Load(R"(<Location ID="01-Quay" OnAfterObjectPick="Picked = Sender.ID">
     <Object ID="00_Intro 00" Left="0" Top="0" Width="5" Height="5" Angle="0" TakingCount="0" Visible="True" ExtentHit="True" AllowMouse="True" AppearedInItems="False" PivotX="0" PivotY="0"/>
