@@ -332,6 +332,23 @@ TEST_F(Profiles, AScriptHoldingTheEndOfACDataSectionSurvivesASave) {
   EXPECT_EQ(World.Eval("Tail").ToString(), "]]>");
 }
 
+// A location's saved strings keep their tabs and line breaks through the profile, save after
+// save.
+TEST_F(Profiles, TabsAndLineBreaksInSavedStringsSurviveSaving) {
+  TPlayer* P = Blank();
+  LoadWorld();
+  const std::string Note = "line1\nline2\r\nline3\ta";
+  P->GetLoc("Dock.loc")->SetAttr("Note", TGVariant(Note));
+  for (int Save = 0; Save < 2; ++Save) {
+    Player->GetLoc("Dock.loc")->SetChanged(true);
+    Player->Save();
+    Player->Unload();
+    Reopen();
+    LoadWorld();
+    EXPECT_EQ(Player->GetLocReadOnly("Dock.loc")->GetAttr("Note").ToString(), Note);
+  }
+}
+
 // A save that fails half-way keeps the previous profile on the disk, loadable, and keeps every
 // mark, so that the next save writes what this one could not.
 TEST_F(Profiles, AFailedSaveKeepsThePreviousProfileAndTheMarks) {
