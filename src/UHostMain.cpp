@@ -1,5 +1,6 @@
 #include "UHostMain.h"
 
+#include "flow/UPlayScreen.h"
 #include "player/UPlayer.h"
 
 #include "Locations/UGameClasses.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -74,8 +76,8 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
       (A == "--frames" ? Options.Frames : Options.FramesAfterReplay) = N;
     } else if (A == "--crash") {
       Options.Crash = I + 1 < Argc ? Argv[++I] : "";
-      if (!TCrashReporter::IsCrashKind(Options.Crash)) {
-        std::fprintf(stderr, "%s: --crash needs segv, abort, throw or hang\n", Program);
+      if (!TCrashReporter::IsCrashKind(Options.Crash) && Options.Crash != "term") {
+        std::fprintf(stderr, "%s: --crash needs segv, abort, throw, hang or term\n", Program);
         ExitCode = 2;
         return false;
       }
@@ -224,14 +226,46 @@ void InstallCrashReports(const char* Program, const TGAppInfo& Info,
 void ArmProvokedCrash(TGApplication& Loop, THostOptions& Options) {
   const int64_t AtFrame = std::max<int64_t>(1, Options.Frames);
   Options.Frames = 0;
-  Loop.AddLoopHook([AtFrame, Kind = Options.Crash] {
+  Loop.AddLoopHook([AtFrame, Kind = Options.Crash, Sent = false]() mutable {
     if (App && App->FramesRun() >= AtFrame) {
+      if (Kind == "term") {
+        // What a logout or a shutdown sends; the program goes on until the signal arrives.
+        if (!Sent) {
+          Sent = true;
+          std::raise(SIGTERM);
+        }
+        return;
+      }
       if (Kind == "hang") {
         TCrashReporter::Hang();
       }
       TCrashReporter::Provoke(Kind);
     }
   });
+}
+
+// The system asks the program to end (SIGINT, SIGTERM): the game in play is saved as it stands,
+// with the things in flight landed, and the program ends without a question.
+void EndOnRequest(const char* Program, TGApplication& Loop) {
+  if (Loop.Terminated()) {
+    return;
+  }
+  if (CurrentPlayer && CurrentPlayer->Loaded()) {
+    try {
+      if (IPlayScreen* Screen = PlayScreen()) {
+        Screen->LandFlyingObjects();
+      }
+      CurrentPlayer->Save();
+      std::printf("%s: asked to end; the game was saved\n", Program);
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "%s: asked to end; the game could not be saved: %s\n", Program,
+                   E.what());
+    }
+  } else {
+    std::printf("%s: asked to end\n", Program);
+  }
+  std::fflush(stdout);
+  Loop.Terminate();
 }
 
 // The player's display settings as this run uses them: the file's, then the switches'.
@@ -363,6 +397,7 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     Loop.SetMainWindow(Window.get());
     Loop.SetTitle(Title);
     Loop.OnCloseQuery = [] { AppIsClosing = true; };
+    Loop.OnTerminateRequest = [Program, &Loop] { EndOnRequest(Program, Loop); };
     if (Guard) {
       Loop.AddLoopHook([&] {
         if (Guard->RaiseRequested()) {

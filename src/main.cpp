@@ -60,10 +60,11 @@ constexpr const char* CHelp =
     "  -t [-url SCRIPT]    playtest mode\n"
     "  --help              this text\n"
     "Developer switches:\n"
-    "  --crash segv|abort|throw|hang\n"
+    "  --crash segv|abort|throw|hang|term\n"
     "                      crash (or hang) at the end of the first frame (of frame N with\n"
     "                      --frames N), to check the crash report in the data folder's\n"
-    "                      CrashReports\n";
+    "                      CrashReports; term sends the program SIGTERM instead, as a\n"
+    "                      shutdown does: the game is saved and the program ends\n";
 
 TGWindow* CreateFirstWindow(TGAbstractStartupLog& Log, const THostOptions& Options) {
   if (TGConfig* Welcome =

@@ -281,8 +281,8 @@ void THostWindow::Dispatch(const SDL_Event& Event) {
     if (IsOurWindow(Event.window.windowID))
       DispatchWindowEvent(Event);
     break;
-  case SDL_QUIT: // SIGINT or SIGTERM
-    FListener->HostCloseRequest();
+  case SDL_QUIT: // SIGINT or SIGTERM: the last window's close is no quit here
+    FListener->HostTerminateRequest();
     break;
   case SDL_CONTROLLERDEVICEADDED:
   case SDL_CONTROLLERDEVICEREMOVED:

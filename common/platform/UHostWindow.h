@@ -84,9 +84,12 @@ public:
   virtual void HostDeactivate() = 0;
   virtual void HostMinimized() = 0;
   virtual void HostRestored() = 0; // shown again after being minimised
-  // The user (or the system, on SIGINT or SIGTERM) asks to close the window. Nothing closes by
-  // itself; the listener decides.
+  // The user asks to close the window (its close button, Alt+F4). Nothing closes by itself;
+  // the listener decides.
   virtual void HostCloseRequest() = 0;
+  // The system asks the program to end now (SIGINT or SIGTERM: a logout, a shutdown, a kill
+  // from a shell): no question may hold it up. The default treats it as a close request.
+  virtual void HostTerminateRequest() { HostCloseRequest(); }
   // Game controllers, all of them alike. A button goes down and up; an axis reports its new
   // position, -1..1 for the sticks (right and down positive), 0..1 for the triggers. A
   // controller that is unplugged first lets go of its held buttons and centres its axes.

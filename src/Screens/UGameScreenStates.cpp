@@ -167,6 +167,8 @@ void TCommonGameScreenState::MouseDown(int Button) {
     return;
   }
   const TPointDispositionType Where = S->MouseDisposition();
+  // A click that closes a bubble is the player reading on, never a miss.
+  bool ClosedABubble = false;
   if (Where == pdtLocation) {
     if (FHintSelecting) {
       if (L) {
@@ -177,6 +179,7 @@ void TCommonGameScreenState::MouseDown(int Button) {
     // A click while a line is shown closes the bubble; a click on the bubble does nothing else.
     TSpeechBubbleDialog* Bubble = S->SpeechDialog();
     const bool WasShown = Bubble && Bubble->Visible();
+    ClosedABubble = WasShown;
     const bool OnBubble = WasShown && ContainsPoint(Bubble->ScreenRect(), S->MousePosition());
     if (WasShown) {
       Bubble->QuickHide(); // the line counts as read: its script runs
@@ -198,7 +201,7 @@ void TCommonGameScreenState::MouseDown(int Button) {
         Scanner->SetObject(nullptr);
         S->ClickSequenceChecker()->Reset();
         S->Hint()->KillSparks();
-      } else if (L && !L->IsPuzzleLocation()) {
+      } else if (L && !L->IsPuzzleLocation() && !ClosedABubble) {
         if (!S->ClickSequenceChecker()->IsCounting()) {
           S->SndMissObject(false);
         }

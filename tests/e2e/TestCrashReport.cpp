@@ -108,7 +108,7 @@ TEST(ProgramCrash, TheSwitchTakesOnlyKnownCrashes) {
   std::string Out;
   EXPECT_EQ(RunProgram(HOE_PROGRAM, "--crash", Out), 2) << Out;
   EXPECT_EQ(RunProgram(HOE_PROGRAM, "--crash lightly", Out), 2) << Out;
-  EXPECT_TRUE(Has(Out, "--crash needs segv, abort, throw or hang")) << Out;
+  EXPECT_TRUE(Has(Out, "--crash needs segv, abort, throw, hang or term")) << Out;
   EXPECT_EQ(RunProgram(HOE_PROGRAM, "--help", Out), 0);
-  EXPECT_TRUE(Has(Out, "--crash segv|abort|throw|hang")) << Out;
+  EXPECT_TRUE(Has(Out, "--crash segv|abort|throw|hang|term")) << Out;
 }

@@ -296,3 +296,31 @@ TEST(PlayThrough, ACrashedRunShowsItsReport) {
   EXPECT_NE(Run.Output.find("Signal: SIGSEGV (segmentation fault)"), std::string::npos)
       << Run.Output;
 }
+
+// SIGTERM (a logout, a shutdown, `timeout`) saves the game as it stands and ends the program at
+// once, asking nothing: the fisherman has just spoken, nobody left the game, and the saved
+// harbour knows he spoke.
+TEST(PlayThrough, ASignalToEndSavesTheGameAndEndsWithoutAQuestion) {
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("StartLoc", "Harbour.loc");
+  Play.SetFlag("NoSplash");
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(10.6);
+  Script.ClickWidget("TipsWindow.win", "Close").Wait(0.5);
+  Script.ClickObject("Harbour.loc", "Fisherman").Wait(1.0);
+  const int Signalled = Script.FrameCount() + 5;
+  TPlayOptions Options;
+  // Left alone, the game would go on live for a minute of frames after the recording.
+  Options.Arguments = "--after-replay 5400 --crash term --frames " + std::to_string(Signalled);
+  const TPlayResult Run = Play.Play(Script, "term.rec", Options);
+  ASSERT_FALSE(Run.Hung) << Run.Output;
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+  EXPECT_TRUE(Run.Contains("asked to end; the game was saved")) << Run.Output;
+  EXPECT_GE(Run.FramesRun(), Signalled) << Run.Output;
+  EXPECT_LE(Run.FramesRun(), Signalled + 3) << Run.Output;
+  const TGameDataReader Data(Run.DataFolder, Run.ProgramFolder);
+  ASSERT_EQ(Data.ProfileFiles(), std::vector<std::string>{"Profile01.plr"});
+  TGObjectPtr<TGXMLNode> Harbour = Data.Profile("Profile01.plr").XML("loc\\Harbour.loc");
+  ASSERT_TRUE(Harbour) << Run.Output;
+  EXPECT_EQ(SavedProperty(*Harbour, "FishermanSpoke"), "True");
+}

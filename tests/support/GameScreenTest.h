@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,23 +127,29 @@ protected:
     const TGRectFloat R = W->ScreenRect();
     ClickAt({std::floor((R.Left + R.Right) / 2), std::floor((R.Top + R.Bottom) / 2)});
   }
-  // A click on the object once the lines said so far are read (a click on a line only closes it).
-  void ClickOn(const std::string& ID) {
-    ReadAllLines();
+  // A point (at whole pixels, as the mouse is) where the location finds the object and no part
+  // of the interface lies over it; none when there is no such point.
+  std::optional<TGFlatVector> PointOn(const std::string& ID) {
     TGameObject* Obj = World.Obj(ID);
-    ASSERT_TRUE(Obj) << ID;
-    // A point where the location finds the object and no part of the interface lies over it.
+    if (!Obj) {
+      return std::nullopt;
+    }
     const TGRectFloat R = Obj->BoundingRect();
-    // The mouse is at whole pixels.
     for (float Y = std::ceil(R.Top); Y < R.Bottom; Y += 1) {
       for (float X = std::ceil(R.Left); X < R.Right; X += 1) {
         if (L->ObjectAt({X, Y}) == Obj && Screen->GetDispositionAt({X, Y}) == pdtLocation) {
-          ClickAt({X, Y});
-          return;
+          return TGFlatVector{X, Y};
         }
       }
     }
-    FAIL() << ID << " cannot be reached with the mouse";
+    return std::nullopt;
+  }
+  // A click on the object once the lines said so far are read (a click on a line only closes it).
+  void ClickOn(const std::string& ID) {
+    ReadAllLines();
+    const std::optional<TGFlatVector> P = PointOn(ID);
+    ASSERT_TRUE(P) << ID << " cannot be reached with the mouse";
+    ClickAt(*P);
   }
   // The ordinary things listed on the page shown (the page's random places are dealt by the
   // program's generator; the key, a tool, and groups are left out).

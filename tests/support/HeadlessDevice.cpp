@@ -4,12 +4,22 @@
 #include "graphics/UGBitmap.h"
 
 THostWindow* THeadlessDeviceTest::Window = nullptr;
+int THeadlessDeviceTest::DeviceWidth = THeadlessDeviceTest::CWidth;
+int THeadlessDeviceTest::DeviceHeight = THeadlessDeviceTest::CHeight;
 
 void THeadlessDeviceTest::SetUpTestSuite() {
-  if (Window) {
-    return;
+  SetUpTestSuiteSized(CWidth, CHeight);
+}
+
+void THeadlessDeviceTest::SetUpTestSuiteSized(int Width, int Height) {
+  if (Window && (Width != DeviceWidth || Height != DeviceHeight)) {
+    TearDownTestSuite();
   }
-  Window = MakeHeadlessWindow(CWidth, CHeight, "drawing test").release();
+  DeviceWidth = Width;
+  DeviceHeight = Height;
+  if (!Window) {
+    Window = MakeHeadlessWindow(Width, Height, "drawing test").release();
+  }
 }
 
 void THeadlessDeviceTest::TearDownTestSuite() {
@@ -18,7 +28,7 @@ void THeadlessDeviceTest::TearDownTestSuite() {
 }
 
 void THeadlessDeviceTest::SetUp() {
-  Device = MakeDevice(*Window, CWidth, CHeight);
+  Device = MakeDevice(*Window, DeviceWidth, DeviceHeight);
 }
 
 void THeadlessSceneTest::SetUp() {
@@ -43,15 +53,18 @@ std::vector<TGColor> THeadlessDeviceTest::Screen() {
 }
 
 TGColor THeadlessDeviceTest::PixelAt(int X, int Y) {
+  if (X < 0 || Y < 0 || X >= DeviceWidth || Y >= DeviceHeight) {
+    return TGColor(0xFF000000);
+  }
   std::vector<TGColor> P = Screen();
-  return P.empty() ? TGColor() : P[static_cast<size_t>(Y) * CWidth + X];
+  return P.empty() ? TGColor() : P[static_cast<size_t>(Y) * DeviceWidth + X];
 }
 
 std::string THeadlessDeviceTest::Row(int Y, int X0, int Count) {
   std::vector<TGColor> P = Screen();
   std::string S;
   for (int X = X0; X < X0 + Count; ++X) {
-    const uint32_t C = uint32_t(P[static_cast<size_t>(Y) * CWidth + X]) & 0xFFFFFF;
+    const uint32_t C = uint32_t(P[static_cast<size_t>(Y) * DeviceWidth + X]) & 0xFFFFFF;
     S += C == 0          ? '.'
          : C == 0xFFFFFF ? 'W'
          : C == 0xFF0000 ? 'R'

@@ -20,13 +20,19 @@ protected:
   static constexpr int CHeight = 48;
 
   static void SetUpTestSuite();
+  // A suite that looks at whole screens calls this from its own SetUpTestSuite: the window and
+  // every device of the suite are Width × Height instead of CWidth × CHeight.
+  static void SetUpTestSuiteSized(int Width, int Height);
   static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
-  // The back buffer, CWidth × CHeight, rows from the top.
+  // The back buffer, DeviceWidth × DeviceHeight, rows from the top.
   std::vector<TGColor> Screen();
+  // A pixel of the back buffer; black outside it.
   TGColor PixelAt(int X, int Y);
+  static int DeviceWidth;
+  static int DeviceHeight;
   // One letter per pixel of row Y from X0 on: '.' black, 'W' white, 'R' red, 'G' green,
   // 'U' blue, '?' anything else.
   std::string Row(int Y, int X0, int Count);

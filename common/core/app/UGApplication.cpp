@@ -206,6 +206,15 @@ void TGApplication::HostCloseRequest() {
   }
 }
 
+// Not a player's input: neither recorded nor replayed, and no window may turn it down.
+void TGApplication::HostTerminateRequest() {
+  if (OnTerminateRequest) {
+    OnTerminateRequest();
+  } else {
+    Terminate();
+  }
+}
+
 void TGApplication::HostPadButton(int Button, bool Down) {
   if (FControlListener) {
     FControlListener->HostPadButton(Button, Down);

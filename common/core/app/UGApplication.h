@@ -37,6 +37,8 @@ public:
   std::function<void(bool& Done)> OnIdle;
   // A close request of the main window (it is always refused; the handler decides what it means).
   std::function<void()> OnCloseQuery;
+  // The system asks the program to end (SIGINT, SIGTERM). Without a handler the loop ends.
+  std::function<void()> OnTerminateRequest;
   // Runs once per handled message or idle turn, in every loop (nested ones too); the result
   // removes it again.
   int AddLoopHook(std::function<void()> Hook) override;
@@ -75,6 +77,7 @@ public:
   void HostMinimized() override;
   void HostRestored() override;
   void HostCloseRequest() override;
+  void HostTerminateRequest() override;
   void HostPadButton(int Button, bool Down) override;
   void HostPadAxis(int Axis, float Value) override;
   void HostPadConnected(const std::string& Name, bool Connected) override;

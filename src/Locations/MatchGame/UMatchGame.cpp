@@ -160,14 +160,20 @@ bool TMatchGame::CustomHint(TGameObject* AObject) {
   return false;
 }
 
+// Every head still on the board comes down at once, as if each reached its ring: the game is
+// won as the heads win it.
+void TMatchGame::Solve() {
+  while (FMatchScreen && HeadsPickedCount() < FBallsCount && FBallIdx < FBallsCount) {
+    OnBallPick();
+  }
+  SolveVisible = false;
+}
+
 void TMatchGame::KeyDown(int Key) {
   inherited::KeyDown(Key);
-  // The developers' F8 brings every head still on the board down at once, as if each reached
-  // its ring: the game is won as the heads win it (for scripted plays of the whole game).
+  // The developers' F8 solves the game (for scripted plays of the whole game).
   if (Key == CKeyF8 && FMatchScreen && CurrentPlayer && CurrentPlayer->Cheats()) {
-    while (FMatchScreen && HeadsPickedCount() < FBallsCount && FBallIdx < FBallsCount) {
-      OnBallPick();
-    }
+    Solve();
     return;
   }
   if (FMatchScreen) {

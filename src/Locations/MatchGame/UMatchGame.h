@@ -43,6 +43,7 @@ class TMatchGame : public TPuzzleGameLocation {
   void Deactivate() override;
   bool IsPuzzleLocation() const override { return FMatchScreen != nullptr; }
   bool CustomHint(TGameObject* AObject) override;
+  void Solve() override;
   bool DoHint() override;
   void PuzzleSolved() override;
 

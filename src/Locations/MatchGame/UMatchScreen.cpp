@@ -126,12 +126,15 @@ void TMatchScreen::Destroy() {
   if (CurrentMatchScreen == this) {
     CurrentMatchScreen = nullptr;
   }
-  for (auto& [URL, G] : FGraphics) {
-    if (G) {
-      G->Release();
-    }
-  }
   FGraphics.clear();
+  for (TGSymbol* Symbol : FAnimated) {
+    Symbol->Free();
+  }
+  FAnimated.clear();
+  for (TGGraphic* G : FReferenced) {
+    G->Release();
+  }
+  FReferenced.clear();
   inherited::Destroy();
 }
 
@@ -158,8 +161,17 @@ void TMatchScreen::Update(float DeltaTime) {
   }
   inherited::Update(DeltaTime);
   FGameLogic->Update(DeltaTime * FSpeedMultiplier);
+  AnimateItemPictures(DeltaTime);
   ShowRules();
   RemovePlayedFlashes();
+}
+
+// The items' animated pictures (a head's glinting eyes, a bonus's glint) run on the screen's
+// clock, one clock for every item that shows them.
+void TMatchScreen::AnimateItemPictures(float DeltaTime) {
+  for (TGSymbol* Symbol : FAnimated) {
+    Symbol->Update(DeltaTime);
+  }
 }
 
 void TMatchScreen::RemovePlayedFlashes() {
@@ -229,11 +241,26 @@ TGGraphic* TMatchScreen::Graphic(const std::string& URL) {
     return It->second;
   }
   TGGraphic* G = FindBonusGraphic(URL); // logs a name that is missing, once
-  if (G) {
+  if (dynamic_cast<TGAnimation*>(G)) {
+    // An animation runs in a clone of its own (the shared resource shows nothing): a symbol
+    // holds it, and every item showing the animation shows that one.
+    auto* Symbol = new TGSymbol(this);
+    Symbol->SetGraphic(G);
+    Symbol->Update(0); // its channels take their first values
+    FAnimated.push_back(Symbol);
+    G = Symbol;
+  } else if (G) {
     G->AddRef();
+    FReferenced.push_back(G);
   }
   FGraphics.emplace(URL, G);
   return G;
+}
+
+// The animation a picture of the board runs, when it is one.
+TGAnimation* TMatchScreen::AnimationOf(TGGraphic* G) {
+  auto* Symbol = TryObjectCast<TGSymbol>(G);
+  return dynamic_cast<TGAnimation*>(Symbol ? Symbol->Instance() : G);
 }
 
 void TMatchScreen::DrawFieldCrop(TGGraphic* Field, float X, float Y) {
@@ -338,7 +365,7 @@ void TMatchScreen::DrawItems(TGObject* Sender) {
     const auto Y = static_cast<float>(P.Y);
     if (TGGraphic* G = Graphic(Item->Graphic().empty() ? Item->GetStaticGfx() : Item->Graphic())) {
       // The effect picture is shared by every gem of the kind; each blinks from its own start.
-      auto* Ani = Item->IsHighlighted() ? dynamic_cast<TGAnimation*>(G) : nullptr;
+      TGAnimation* Ani = Item->IsHighlighted() ? AnimationOf(G) : nullptr;
       if (Ani) {
         Ani->SetElapsedTime(static_cast<int32_t>(std::lround(Item->HighlightTime() * 1000)));
       }

@@ -12,13 +12,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class TCell;
 class TExplosionChainSymbolManager;
 class TGameLogic;
+class TGAnimation;
 class TGGraphic;
 class TGParticleSystem;
 class TGProgressBar;
+class TGSymbol;
 class TGXMLNode;
 class TMatchGame;
 
@@ -61,6 +64,8 @@ protected:
 private:
   void LoadLevel();
   void AttachDrawing();
+  void AnimateItemPictures(float DeltaTime);
+  static TGAnimation* AnimationOf(TGGraphic* G);
   // Shows the rules' score and time line on their widgets.
   void ShowRules();
   TGGraphic* Graphic(const std::string& URL);
@@ -89,8 +94,11 @@ private:
   TGWidget* FBoardPanel = nullptr;
   TGWidget* FTimerFrame = nullptr;
   TMatchConfig FConfig;
-  // Pictures by name, referenced while the screen exists; none for a name that did not load.
+  // Pictures by name as the board draws them (none for a name that did not load): pictures are
+  // the resources, referenced while the screen exists; animations are symbols of the screen's.
   std::unordered_map<std::string, TGGraphic*> FGraphics;
+  std::vector<TGGraphic*> FReferenced;
+  std::vector<TGSymbol*> FAnimated;
 };
 
 // The match screen that is up, or none.

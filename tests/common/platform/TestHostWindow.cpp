@@ -121,6 +121,7 @@ public:
   void HostMinimized() override { Add("Minimized"); }
   void HostRestored() override { Add("Restored"); }
   void HostCloseRequest() override { Add("Close"); }
+  void HostTerminateRequest() override { Add("Terminate"); }
   void HostPadButton(int Button, bool Down) override {
     Add("PadButton " + std::to_string(Button) + (Down ? " down" : " up"));
   }
@@ -322,7 +323,7 @@ TEST_F(HostWindow, FocusMinimiseAndClose) {
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   WindowEvent(SDL_WINDOWEVENT_CLOSE);
   Push(SDL_QUIT, [](SDL_Event&) {}); // what SDL makes of SIGINT and SIGTERM
-  EXPECT_EQ(Pump(), (TLog{"Restored", "Activate", "Close", "Close"}));
+  EXPECT_EQ(Pump(), (TLog{"Restored", "Activate", "Close", "Terminate"}));
   EXPECT_FALSE(Window->IsMinimized());
 }
 

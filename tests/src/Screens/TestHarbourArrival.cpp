@@ -3,6 +3,7 @@
 // lines said once in bubbles at his own anchor and kept in the speech log, and the lightning bolt
 // on the post earning a hint.
 #include "GameScreenTest.h"
+#include "flow/USpeechCueState.h"
 #include "player/USpeechLog.h"
 #include "widgets/UFadeWindow.h"
 
@@ -213,4 +214,118 @@ TEST_F(HarbourArrival, TheBoltOnThePostEarnsAHint) {
   EXPECT_EQ(Screen->FlyingControl()->Count(), 0);
   EXPECT_EQ(Screen->HintsCount(), Hints + 1);
   EXPECT_EQ(Player->Score(), 0) << "a hint found scores nothing";
+}
+
+// --- What a first-time player does idly ---------------------------------------------------------
+
+namespace {
+
+// The lines of that text waiting or being said in the harbour's main channel.
+int Queued(TBaseLocation* L, const std::string& Cue) {
+  int N = 0;
+  for (int I = 0; I < L->MC()->GetCount(); ++I) {
+    if (auto* S = TryObjectCast<TSpeechCueState>(L->MC()->GetItem(I)); S && S->Cue() == Cue) {
+      ++N;
+    }
+  }
+  return N;
+}
+
+const char* const CChestLocked = "$HarbourChestLocked$";
+
+} // namespace
+
+// The pointer resting on the locked chest only tells that a tool is needed; clicked, the chest
+// is said to be locked, and clicked again and again the line is never queued twice, nor kept
+// many times in the saved game.
+TEST_F(HarbourArrival, RestingOnTheLockedChestSaysNothingAndClicksSayItOnceAtATime) {
+  PlayArrival();
+  const std::optional<TGFlatVector> Chest = PointOn("ChestLid");
+  ASSERT_TRUE(Chest);
+  Host.Mouse = {static_cast<int>(Chest->X), static_cast<int>(Chest->Y)};
+  Play(3000);
+  EXPECT_EQ(Queued(L, CChestLocked), 0);
+  EXPECT_EQ(Said(CChestLocked), 0);
+  EXPECT_FALSE(Screen->SpeechPending());
+
+  for (int Click = 0; Click < 6; ++Click) {
+    Screen->MouseDown(mbLeft);
+    Screen->MouseUp(mbLeft);
+    Play(200);
+    EXPECT_LE(Queued(L, CChestLocked), 1) << "click " << Click;
+  }
+  EXPECT_GE(Said(CChestLocked), 1);
+  ComeBackLater();
+  EXPECT_LE(Queued(L, CChestLocked), 1);
+}
+
+// A click off the bubble closes it and reads on: no miss, however many lines are read so; a
+// click on the empty quay afterwards is a miss again.
+TEST_F(HarbourArrival, ClicksThatCloseBubblesAreNoMisses) {
+  PlayArrival();
+  // A point of the harbour where nothing takes the mouse, away from his bubbles.
+  std::optional<TGFlatVector> Empty;
+  for (float Y = 120; Y < 400 && !Empty; Y += 10) {
+    for (float X = 20; X < 300 && !Empty; X += 10) {
+      if (!L->ObjectAt({X, Y}) && Screen->GetDispositionAt({X, Y}) == pdtLocation) {
+        Empty = TGFlatVector{X, Y};
+      }
+    }
+  }
+  ASSERT_TRUE(Empty);
+  ClickOn("Fisherman");
+  Play(400);
+  TSpeechBubbleDialog* Bubble = Screen->SpeechDialog();
+  const int Misses = Screen->MissCount();
+  for (int Line = 0; Line < 2; ++Line) {
+    ASSERT_TRUE(Bubble->Visible()) << Line;
+    const TGRectFloat B = Bubble->ScreenRect();
+    ASSERT_FALSE(Empty->X >= B.Left && Empty->X < B.Right && Empty->Y >= B.Top &&
+                 Empty->Y < B.Bottom);
+    ClickAt(*Empty);
+    Play(900);
+  }
+  EXPECT_FALSE(Bubble->Visible());
+  EXPECT_EQ(Screen->MissCount(), Misses);
+  ClickAt(*Empty);
+  EXPECT_EQ(Screen->MissCount(), Misses + 1);
+}
+
+// The harbour on a device of the game's screen size, to look at what it shows.
+class HarbourPictures : public HarbourArrival {
+protected:
+  static void SetUpTestSuite() { SetUpTestSuiteSized(800, 600); }
+};
+
+// The old key, found, shows in the tools drawer at once: the slot's pixels change from the empty
+// drawer's to the key's.
+TEST_F(HarbourPictures, AFoundToolShowsInTheDrawerAtOnce) {
+  PlayArrival();
+  Play(3000); // the harbour needs its tools: the drawer is open
+  TGWidget* Slot = Screen->FindWidget("GameInterface\\BackPackTools\\Item01");
+  ASSERT_TRUE(Slot);
+  const TGRectFloat R = Slot->ScreenRect();
+  auto Pixels = [&] {
+    Screen->DrawTree();
+    const std::vector<TGColor> Shot = THeadlessDeviceTest::Screen();
+    std::vector<uint32_t> P;
+    for (int Y = static_cast<int>(R.Top); Y < static_cast<int>(R.Bottom); Y += 2) {
+      for (int X = static_cast<int>(R.Left); X < static_cast<int>(R.Right); X += 2) {
+        P.push_back(static_cast<uint32_t>(Shot.at(static_cast<size_t>(Y) * DeviceWidth + X)));
+      }
+    }
+    return P;
+  };
+  const std::vector<uint32_t> Before = Pixels();
+  ASSERT_FALSE(Before.empty());
+  ClickOn("Key");
+  Play(4000);
+  ASSERT_EQ(Player->Inventory()->Tools()->Count(), 1);
+  EXPECT_TRUE(Slot->Visible());
+  const std::vector<uint32_t> After = Pixels();
+  size_t Changed = 0;
+  for (size_t I = 0; I < Before.size(); ++I) {
+    Changed += Before[I] != After[I];
+  }
+  EXPECT_GT(Changed, Before.size() / 8) << "the key's slot looks empty";
 }

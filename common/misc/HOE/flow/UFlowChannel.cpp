@@ -11,6 +11,8 @@
 #include "objects/UGameObject.h"
 #include "xml/UGXMLNode.h"
 
+#include <algorithm>
+
 G_IMPLEMENT_CLASS(TBaseFlowChannel)
 G_IMPLEMENT_CLASS(TFlowChannel)
 
@@ -54,7 +56,23 @@ void TBaseFlowChannel::AddLocAnimation(const std::string& AniName) {
 }
 
 void TFlowChannel::AddSpeechCue(const std::string& Position, const std::string& Cue) {
+  // A script run on every frame (a hover, an update) would queue its line once a frame: a line
+  // already waiting or being said is not queued again.
+  if (HoldsSpeech(Position, Cue, GetCount())) {
+    return;
+  }
   new TSpeechCueState(this, Position, Cue, "");
+}
+
+bool TBaseFlowChannel::HoldsSpeech(const std::string& Position, const std::string& Cue,
+                                   int Before) const {
+  for (int I = 0; I < std::min(Before, GetCount()); ++I) {
+    const auto* S = TryObjectCast<TSpeechCueState>(GetItem(I));
+    if (S && S->Status != ssFinished && S->Position() == Position && S->Cue() == Cue) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void TFlowChannel::AddShake(const std::string& ShakeURL, const std::string& ExceptObjs) {
@@ -65,6 +83,12 @@ void TBaseFlowChannel::LoadFromXML(const TGXMLNode* Node) {
   for (const TGXMLNode* S : *Node->GetChilds("FlowState")) {
     try {
       TBaseFlowState::CreateFromXML(this, S);
+      // Saves of older versions may hold one line queued hundreds of times: it is said once.
+      const int Last = GetCount() - 1;
+      const auto* Speech = Last >= 0 ? TryObjectCast<TSpeechCueState>(GetItem(Last)) : nullptr;
+      if (Speech && HoldsSpeech(Speech->Position(), Speech->Cue(), Last)) {
+        GetItem(Last)->Free();
+      }
     } catch (const std::exception& E) {
       // The rest of the save still loads; the author learns which state was dropped.
       TBaseLocation* Location = FFlowControl ? FFlowControl->Owner() : nullptr;

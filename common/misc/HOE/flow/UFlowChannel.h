@@ -24,6 +24,8 @@ class TBaseFlowChannel : public TStateQueue {
   void AddScript(const std::string& Script);
   void AddPause(int32_t Interval);
   void AddLocAnimation(const std::string& AniName);
+  // Whether one of the first Before states is the line at the position, waiting or being said.
+  bool HoldsSpeech(const std::string& Position, const std::string& Cue, int Before) const;
 
   // Appends the states of the "FlowState" children in their order. A state that cannot be
   // restored (an unknown class, an object that is gone) is left out and reported.

@@ -137,7 +137,11 @@ int32_t TBaseItemArray::NotTakenCount() const {
 
 std::string TToolItemArray::IconURL() const {
   TGameObject* First = ItemByIndex(0);
-  return First ? First->IconURL() : std::string();
+  if (!First) {
+    return {};
+  }
+  // A tool without an icon of its own shows its picture, as a saved tool does.
+  return First->IconURL().empty() ? First->GfxURL() : First->IconURL();
 }
 
 // --- Lists -------------------------------------------------------------------------------------

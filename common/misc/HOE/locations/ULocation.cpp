@@ -27,6 +27,7 @@
 #include "xml/UGXMLNode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 G_IMPLEMENT_CLASS(TLocation)
@@ -202,6 +203,19 @@ int32_t TLocation::GetZephrinsLeft() const {
     Left += Objects()->ItemsReadOnly(I)->LocationBehaviorName() == "Pickable Zephrin" ? 1 : 0;
   }
   return Left;
+}
+
+// A puzzle (a match-three board shown, say) has nothing to search: the common search line gives
+// way to the puzzle's own goal, or to none, and comes back when the puzzle is gone.
+void TLocation::ShowSearchGoalUnlessPuzzle() {
+  const bool Puzzle = IsPuzzleLocation();
+  if (Puzzle && FGoal->GetGoal(CLevelSearch) == CGoalSearch) {
+    FGoal->SetGoal(CLevelSearch, "");
+    FSearchGoalHidden = true;
+  } else if (!Puzzle && FSearchGoalHidden) {
+    FGoal->SetGoal(CLevelSearch, CGoalSearch);
+    FSearchGoalHidden = false;
+  }
 }
 
 std::string TLocation::CommonGoalMessage() const {
@@ -509,12 +523,33 @@ void TLocation::CursorChange(int AOldState, int ANewState, TGameObject* AOldObje
 
 bool TLocation::CustomHint(TGameObject* AObject) {
   (void)AObject;
-  SolveVisible = IsPuzzleLocation();
+  // The solve button stands in for the hint only where something solves the puzzle.
+  SolveVisible = IsPuzzleLocation() && !SolveScript().empty();
   return false;
 }
 
+// What solves the puzzle: the location's "OnSolve", else the completion its script gives the
+// developers' key ("<ID>CheatSolve"), else nothing.
+std::string TLocation::SolveScript() {
+  if (!OnSolveScript.empty()) {
+    return OnSolveScript;
+  }
+  const std::string& ID = GetID();
+  const bool NameOnly = !ID.empty() && std::all_of(ID.begin(), ID.end(), [](char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) || C == '_';
+  });
+  if (NameOnly && ScriptIsTrue("typeof " + ID + "CheatSolve === \"function\"")) {
+    return ID + "CheatSolve()";
+  }
+  return {};
+}
+
 void TLocation::Solve() {
-  RunScript(OnSolveScript);
+  const std::string Script = SolveScript();
+  if (!Script.empty()) {
+    RunScript(Script);
+  }
+  SolveVisible = false;
 }
 
 void TLocation::BeforeObjectPick(const std::string& AObjID) {
@@ -701,6 +736,7 @@ void TLocation::Update(int32_t AInterval) {
     return;
   }
   TimeOnLocation += static_cast<float>(AInterval) / 1000.0f;
+  ShowSearchGoalUnlessPuzzle();
   FGoal->SetGoal(CLevelPage, ItemsPageGoal());
   FGoal->Update(AInterval);
   FGamePlayTime += static_cast<float>(AInterval);

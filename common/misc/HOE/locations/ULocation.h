@@ -99,6 +99,8 @@ class TLocation : public TBaseLocation {
   // True when the location gave the hint itself.
   virtual bool CustomHint(TGameObject* AObject);
   virtual void Solve();
+  // The script Solve runs; empty when the location cannot be solved.
+  std::string SolveScript();
   void IncrementUsedHintsCounter() { ++FUsedHintsCounter; }
   int32_t UsedHintsCounter() const { return FUsedHintsCounter; }
 
@@ -136,6 +138,7 @@ protected:
 
 private:
   void UpdateGoal();
+  void ShowSearchGoalUnlessPuzzle();
   void UpdateAtmosphere(int32_t AInterval);
   void UpdateScannerTip(int32_t AInterval);
   void OnLoopedSfxDestroyed(TGObject* Sender);
@@ -146,6 +149,7 @@ private:
   bool FPuzzleTimerStarted = false;
   int32_t FPuzzleTimeLeft = 0;
   bool FPuzzleHintShown = false;
+  bool FSearchGoalHidden = false; // the search line was taken down for a puzzle
   std::string FPuzzleHintObjectId;
   TGoalStack* FGoal;                  // owned
   TLocationArrangement* FArrangement; // owned

@@ -311,3 +311,106 @@ TEST_F(MatchScreenTest, ASavedGameKeepsItsCountsAndStartsAfresh) {
   EXPECT_TRUE(Loaded->StartMatch3OnNextUpdate());
   EXPECT_EQ(Loaded->MatchScreen(), nullptr);
 }
+
+// The nets on a device of the game's screen size, to look at the board.
+class MatchBoardPictures : public MatchScreenTest {
+protected:
+  static void SetUpTestSuite() { SetUpTestSuiteSized(800, 600); }
+};
+
+// What the board shows is what it holds: every cell with an item (a gem, a stone head, a bonus)
+// looks different from the same board drawn without its items, and a cell without one looks
+// the same.
+TEST_F(MatchBoardPictures, EveryItemOnTheBoardIsDrawn) {
+  PlayUntilPlaying();
+  for (int T = 0; T < 10000 && !Rules()->Board()->IsStill(); T += 20) {
+    Play(20);
+  }
+  ASSERT_TRUE(Rules()->Board()->IsStill());
+  std::vector<TCell*> Placed;
+  for (TCell* C : Rules()->Board()->Cells()) {
+    if (C->Item() && !C->IsLocked() && ItemAs<TGem>(C->Item()) && Placed.size() < 4) {
+      Placed.push_back(C);
+    }
+  }
+  ASSERT_EQ(Placed.size(), 4u);
+  TItem* Kinds[] = {New<TBlock>(Rules()->Board()), New<TLineBonus>(Rules()->Board()),
+                    New<TCrossBonus>(Rules()->Board()), New<TDiceBonus>(Rules()->Board())};
+  for (size_t I = 0; I < Placed.size(); ++I) {
+    Placed[I]->Item()->Free();
+    Placed[I]->SetItem(Kinds[I]);
+    Kinds[I]->MakeStatic();
+  }
+  Play(100);
+  TGWidget* Items = Match()->FindWidget("Board\\Gems");
+  ASSERT_TRUE(Items);
+  const TGRectFloat Origin = Items->ScreenRect();
+  // The middle of each cell, every other pixel.
+  auto Cells = [&] {
+    Screen->DrawTree();
+    const std::vector<TGColor> Shot = THeadlessDeviceTest::Screen();
+    std::vector<std::vector<uint32_t>> All;
+    for (TCell* C : Rules()->Board()->Cells()) {
+      std::vector<uint32_t> P;
+      const TGPoint At = C->Position();
+      const int X0 = static_cast<int>(Origin.Left) + At.X + CCellSize / 4;
+      const int Y0 = static_cast<int>(Origin.Top) + At.Y + CCellSize / 4;
+      for (int Y = Y0; Y < Y0 + CCellSize / 2; Y += 2) {
+        for (int X = X0; X < X0 + CCellSize / 2; X += 2) {
+          P.push_back(static_cast<uint32_t>(Shot.at(static_cast<size_t>(Y) * DeviceWidth + X)));
+        }
+      }
+      All.push_back(std::move(P));
+    }
+    return All;
+  };
+  const auto With = Cells();
+  Items->SetVisible(false);
+  const auto Without = Cells();
+  Items->SetVisible(true);
+  const auto& Board = Rules()->Board()->Cells();
+  for (size_t I = 0; I < Board.size(); ++I) {
+    size_t Changed = 0;
+    for (size_t K = 0; K < With[I].size(); ++K) {
+      Changed += With[I][K] != Without[I][K];
+    }
+    const TItem* Item = Board[I]->Item();
+    const std::string What = Item ? Item->ClassName() : std::string("nothing");
+    if (Item) {
+      EXPECT_GT(Changed, With[I].size() / 4) << What << " at " << I << " is not drawn";
+    } else {
+      EXPECT_EQ(Changed, 0u) << "a cell holding nothing shows something at " << I;
+    }
+  }
+}
+
+// The hint in the nets offers to solve the game; pressed, the solve brings the heads down and
+// the game is won, and the hint button is back.
+TEST_F(MatchScreenTest, SolveWinsTheGameAndGivesTheHintButtonBack) {
+  PlayUntilPlaying();
+  TGWidget* Hint = Screen->FindWidget("GameInterface\\Hint");
+  TGWidget* Solve = Screen->FindWidget("GameInterface\\Solve");
+  ASSERT_TRUE(Hint && Solve);
+  ASSERT_TRUE(Hint->Visible());
+  ClickWidget(Hint);
+  Play(100);
+  ASSERT_TRUE(Solve->Visible());
+  EXPECT_FALSE(Hint->Visible());
+  ClickWidget(Solve);
+  Play(100);
+  EXPECT_EQ(Heads(), 3);
+  EXPECT_TRUE(Rules()->IsCompleted());
+  EXPECT_FALSE(Solve->Visible());
+  for (int T = 0; T < 15000 && Game->MatchScreen(); T += 20) {
+    Play(20);
+  }
+  EXPECT_TRUE(Game->Completed());
+}
+
+// The board has no "search the area" line over it: a puzzle's goal line is its own or none.
+TEST_F(MatchScreenTest, TheSearchLineIsNotShownOverTheBoard) {
+  PlayUntilPlaying();
+  Play(100);
+  EXPECT_EQ(Game->Goal()->Text().find("Search the area"), std::string::npos)
+      << Game->Goal()->Text();
+}

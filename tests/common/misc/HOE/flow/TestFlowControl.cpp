@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const char* PierXML = R"(<Location ID="Pier">
@@ -218,6 +220,43 @@ TEST_F(FlowTest, SpeechCuesWaitForTheBubbleAndLetPlayGoOn) {
   World.Screen.Speaking = false;
   L->FC()->Update(10);
   EXPECT_TRUE(Main()->Empty());
+}
+
+// A script that runs every frame (a hover) queues its line once: a line waiting or being said
+// is not queued again, and a save that holds it many times says it once.
+TEST_F(FlowTest, ALineWaitingOrBeingSaidIsNotQueuedAgain) {
+  Main()->Clear();
+  World.Screen.Speaking = true;
+  for (int Frame = 0; Frame < 40; ++Frame) {
+    Main()->AddSpeechCue("Zari", "$Locked$");
+    L->FC()->Update(20);
+  }
+  Main()->AddSpeechCue("Zari", "$Other$");
+  Main()->AddSpeechCue("Fisherman", "$Locked$");
+  EXPECT_EQ(Main()->GetCount(), 3);
+  EXPECT_EQ(std::count(World.Screen.Calls.begin(), World.Screen.Calls.end(), "Say Zari: $Locked$"),
+            1);
+  // Said and closed, the line may come again.
+  World.Screen.Speaking = false;
+  L->FC()->Update(20);
+  L->FC()->Update(20);
+  L->FC()->Update(20);
+  EXPECT_TRUE(Main()->Empty());
+  Main()->AddSpeechCue("Zari", "$Locked$");
+  EXPECT_EQ(Main()->GetCount(), 1);
+
+  TGObjectPtr<TGXMLNode> Node(new TGXMLNode("FlowControl"));
+  std::string Flooded = R"(<FlowControl><FlowChannel Name="Main">)";
+  for (int I = 0; I < 700; ++I) {
+    Flooded += R"(<FlowState ClassName="TSpeechCueState" Status="0" Position="Zari" )"
+               R"(Cue="$Locked$" Script=""/>)";
+  }
+  Flooded += R"(<FlowState ClassName="TPauseState" Status="0" Interval="50"/></FlowChannel>)"
+             R"(</FlowControl>)";
+  Node->LoadFromString(Flooded);
+  L->FC()->LoadFromXML(Node.get());
+  ASSERT_EQ(Main()->GetCount(), 2);
+  EXPECT_EQ(Main()->GetItem(1)->ClassName(), "TPauseState");
 }
 
 TEST_F(FlowTest, AFailingScriptStateNamesItsScript) {
