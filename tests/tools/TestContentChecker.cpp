@@ -522,7 +522,8 @@ TEST(ContentCheckerParts, TheCodesKeysAreListedFromItsStringLiterals) {
          "const char* B = R\"x($Raw key$ \"quoted\")x\";\n"
          "const char* C = \"$$5 and $Two$$Keys$\";\n"
          "const char* D = \"$ENTER$\"; // a line break, not a dictionary key\n"
-         "char E = '\"'; const char* F = \"say \\\"$Quoted$\\\"\";\n";
+         "char E = '\"'; const char* F = \"say \\\"$Quoted$\\\"\";\n"
+         "const char* G = \"$A line written \"\n    \"over two$\";\n";
   const std::string Output = Dir.File("Keys.cpp");
   ASSERT_EQ(std::system((std::string(HOE_SCAN_KEYS) + " " + Dir.Str() + " " + Output + " " +
                          Dir.File("Unit.cpp"))
@@ -530,9 +531,9 @@ TEST(ContentCheckerParts, TheCodesKeysAreListedFromItsStringLiterals) {
             0);
   std::ifstream In(Output);
   const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  for (const char* Expected :
-       {"{\"Score:\", \"Unit.cpp\", 2}", "{\"Raw key\", \"Unit.cpp\", 5}",
-        "{\"Two$Keys\", \"Unit.cpp\", 6}", "{\"Quoted\", \"Unit.cpp\", 8}"}) {
+  for (const char* Expected : {"{\"Score:\", \"Unit.cpp\", 2}", "{\"Raw key\", \"Unit.cpp\", 5}",
+                               "{\"Two$Keys\", \"Unit.cpp\", 6}", "{\"Quoted\", \"Unit.cpp\", 8}",
+                               "{\"A line written over two\", \"Unit.cpp\", 9}"}) {
     EXPECT_NE(Text.find(Expected), std::string::npos) << Expected << "\n" << Text;
   }
   for (const char* Absent : {"Commented", "Block", "ENTER", "quoted"}) {

@@ -5,7 +5,8 @@
 //   hoe-scan-keys SOURCE-ROOT OUTPUT.cpp FILE...
 //
 // Comments are skipped; a key is what the dictionary would look up: the text between two
-// single '$' of one literal ("$$" stands for a dollar sign), never across a line break. A line
+// single '$' of one literal ("$$" stands for a dollar sign; literals that only white space
+// separates are one, as the compiler joins them), never across a line break. A line
 // whose comment says "not a dictionary key" names none. The output is rewritten only when it
 // changes.
 #include <algorithm>
@@ -128,20 +129,38 @@ void ScanSource(const std::string& Code, const std::string& File, std::vector<TK
                                           Code.begin() + static_cast<std::ptrdiff_t>(After), '\n'));
       I = After;
     } else if (C == '"' || C == '\'') {
+      // Literals with only white space between them are one literal, as the compiler joins
+      // them: a long line written over several lines of code is one key.
+      const int FirstLine = Line;
       std::string Text;
-      size_t J = I + 1;
-      while (J < Code.size() && Code[J] != C && Code[J] != '\n') {
-        if (Code[J] == '\\') {
-          ++J;
-          Text += Unescape(Code, J);
-        } else {
-          Text += Code[J++];
+      size_t J = I;
+      while (true) {
+        ++J;
+        while (J < Code.size() && Code[J] != C && Code[J] != '\n') {
+          if (Code[J] == '\\') {
+            ++J;
+            Text += Unescape(Code, J);
+          } else {
+            Text += Code[J++];
+          }
         }
+        J = J < Code.size() && Code[J] == C ? J + 1 : J;
+        size_t Next = J;
+        int Breaks = 0;
+        while (Next < Code.size() && (Code[Next] == ' ' || Code[Next] == '\t' ||
+                                      Code[Next] == '\r' || Code[Next] == '\n')) {
+          Breaks += Code[Next++] == '\n';
+        }
+        if (C != '"' || Next >= Code.size() || Code[Next] != '"') {
+          break;
+        }
+        Line += Breaks;
+        J = Next;
       }
       if (C == '"') {
-        KeysOfLiteral(Text, File, Line, Out);
+        KeysOfLiteral(Text, File, FirstLine, Out);
       }
-      I = J < Code.size() && Code[J] == C ? J + 1 : J;
+      I = J;
     } else if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') ||
                C == '_') {
       // A whole word at once, so that the R of a name is never taken for a raw literal's.

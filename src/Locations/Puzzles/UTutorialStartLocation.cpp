@@ -29,6 +29,8 @@ constexpr const char* CSpeaker = "Zari";
 constexpr const char* CPDASpeech =
     "$There's my PDA! I need it to get special information about my contacts, travel log and the "
     "museum. I can customize my settings.$";
+constexpr const char* CPDAForgottenSpeech =
+    "$My PDA is still lying on the pier. I can't go on without it.$";
 constexpr const char* CScannerSpeechApprentice =
     "$My scanner from Tobrel arrived! I can click any object in my list to see its shape.$";
 constexpr const char* CScannerSpeechAdventurer =
@@ -162,6 +164,23 @@ void TAlaska_01::PDAFinishFlying(TGameObject* Sender) {
     Screen->MoveToInventory(PDA);
   }
   ShowMenu(true);
+  // Everything else was found while it flew or before: now the station is done.
+  if (ItemsLeft() == 0 && !FinishReported()) {
+    FinishReport();
+  }
+}
+
+void TAlaska_01::AfterObjectPick(const std::string& AObjID, int32_t AItemsLeft) {
+  // The station is done only with the PDA taken: the journal and the menu come with it, and
+  // the rest of the game has no other way to them.
+  if (ItemsLeft() == 0 && !Taken(CPDAID)) {
+    TSimpleLocation::AfterObjectPick(AObjID, AItemsLeft);
+    if (MC()) {
+      MC()->AddSpeechCue(CSpeaker, CPDAForgottenSpeech);
+    }
+    return;
+  }
+  inherited::AfterObjectPick(AObjID, AItemsLeft);
 }
 
 // --- The scanner --------------------------------------------------------------------------------

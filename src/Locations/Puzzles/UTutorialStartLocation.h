@@ -40,6 +40,9 @@ class TAlaska_01 : public TLocationWithGoalAllItemsCollected {
   // The heroine explains the difficulty under the mouse (0, 1 or 2) at once.
   void DifficultyHover(int32_t Type);
 
+  // The last thing found finishes the station only when the PDA is taken; otherwise the
+  // heroine says she cannot leave it, and the PDA's landing finishes it.
+  void AfterObjectPick(const std::string& AObjID, int32_t AItemsLeft) override;
   void PDAMouseDown(TBaseGameObject* Sender, int Button);
   void PDAFinishFlying(TGameObject* Sender);
   void ScannerFinishFlying(TGameObject* Sender);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* CPDASpeech =
@@ -281,6 +283,47 @@ TEST_F(TutorialStartTest, TheSceneIsPlayedThroughToTheHarbour) {
   CloseTips();
   EXPECT_TRUE(Scene->FinishReported());
   for (int T = 0; T < 10000 && Screen->ActiveLocation()->ID != "Harbour"; T += 200) {
+    ReadAllLines();
+    Play(200);
+  }
+  EXPECT_EQ(Screen->ActiveLocation()->ID, "Harbour");
+}
+
+// The four things found with the PDA left on the pier: the station is not done, she says she
+// cannot go on without it, and taking it then finishes the station and leads to the harbour.
+TEST_F(TutorialStartTest, TheStationIsNotDoneWithoutThePDA) {
+  ClickOn("DifficultyRelaxed");
+  ReadAllLines();
+  CloseTips();
+  ClickOn("ArrivalSuitcase");
+  Land();
+  Play(1200);
+  Land();
+  for (const char* ID : {"ArrivalTicket", "ArrivalMittens", "ArrivalThermos"}) {
+    ClickOn(ID);
+    Land();
+  }
+  ASSERT_EQ(Scene->ItemsLeft(), 0);
+  Play(100);
+  if (Scene->Tips()) {
+    CloseTips();
+  }
+  const char* const Forgotten = "$My PDA is still lying on the pier. I can't go on without it.$";
+  const std::vector<std::string> Queued = QueuedLines();
+  EXPECT_NE(std::find(Queued.begin(), Queued.end(), Forgotten), Queued.end());
+  for (int T = 0; T < 3000; T += 200) {
+    ReadAllLines();
+    Play(200);
+  }
+  EXPECT_FALSE(Scene->FinishReported());
+  EXPECT_EQ(Screen->ActiveLocation()->ID, "Arrival");
+  EXPECT_FALSE(Menu()->Visible());
+
+  ClickOn("PDA_01_01");
+  Land();
+  EXPECT_TRUE(Menu()->Visible());
+  EXPECT_TRUE(Scene->FinishReported());
+  for (int T = 0; T < 15000 && Screen->ActiveLocation()->ID != "Harbour"; T += 200) {
     ReadAllLines();
     Play(200);
   }
