@@ -83,6 +83,8 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
       }
     } else if (A == "--hide-overlays") {
       Options.HideOverlays = true;
+    } else if (A == "--show-overlays") {
+      Options.ShowOverlays = true;
     } else if (A == "--replay-speed") {
       const std::string V = Value("--replay-speed");
       double Speed = 0;

@@ -35,6 +35,9 @@ struct THostOptions {
   // --hide-overlays: no debug figures over the frame, no playback console while a headless
   // replay plays (pictures of the game alone).
   bool HideOverlays = false;
+  // --show-overlays: the debug figures (frames per second, processor, heap) over every frame,
+  // which a player never sees unless the developers' "Cheats" flag is set.
+  bool ShowOverlays = false;
   // --window WxH, --scale fit|integer, --filter linear|nearest: the player's display settings
   // (UGDisplaySettings.h) overridden for this run.
   int WindowWidth = 0;
@@ -56,7 +59,8 @@ struct THostOptions {
 };
 
 // Takes the host's switches (--headless, --no-draw, --frames N, --screenshot FILE,
-// --screenshot-window FILE, --screenshot-at FRAME:FILE, --hide-overlays, --replay-speed X,
+// --screenshot-window FILE, --screenshot-at FRAME:FILE, --hide-overlays, --show-overlays,
+// --replay-speed X,
 // --after-replay N, --resources PATH, --cache, --quit-at-menu, --report-memory, --crash KIND,
 // --window WxH, --scale MODE, --filter FILTER); the rest is left in Options.Args.
 // Returns false when the program should stop (ExitCode then says how): a bad value, or --help,

@@ -60,6 +60,9 @@ constexpr const char* CHelp =
     "  -t [-url SCRIPT]    playtest mode\n"
     "  --help              this text\n"
     "Developer switches:\n"
+    "  --show-overlays     the debug figures (frames per second, processor, heap) over every\n"
+    "                      frame; also with the configuration flag Cheats; Ctrl+/ turns them\n"
+    "                      on and off\n"
     "  --crash segv|abort|throw|hang|term\n"
     "                      crash (or hang) at the end of the first frame (of frame N with\n"
     "                      --frames N), to check the crash report in the data folder's\n"
@@ -72,7 +75,9 @@ TGWindow* CreateFirstWindow(TGAbstractStartupLog& Log, const THostOptions& Optio
     Log.Info(LangDictionary().GetString(Welcome->XML()->GetStrAttrDef("Text", "")));
   }
   App->OnBeforeDeactivate = TGNotifyEvent();
-  App->SetShowDebugInfo(!Options.HideOverlays);
+  // The figures are the developers': a player sees a clean screen.
+  App->SetShowDebugInfo(!Options.HideOverlays &&
+                        (Options.ShowOverlays || ConfigurationFlag("Cheats")));
   App->InitWideScreen(false, false);
   if (GD) {
     GD->SetDefaultClearColor(TGColor::Create(255, 0, 0, 0));

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,24 @@ TEST(Program, DrawsFramesAndKeepsTheLastOne) {
   EXPECT_EQ(Signature[1], 'P');
   EXPECT_EQ(Signature[2], 'N');
   EXPECT_EQ(Signature[3], 'G');
+}
+
+// A player sees no debug figures: the first start's picture is the same as with them hidden,
+// and the developers' switch puts them over it.
+TEST(Program, DebugFiguresAreTheDevelopersOnly) {
+  const std::string Dir = ::testing::TempDir();
+  auto Picture = [&](const std::string& Name, const std::string& Switches) {
+    const std::string File = Dir + "/hoe-overlays-" + Name + ".png";
+    std::remove(File.c_str());
+    std::string Out;
+    EXPECT_EQ(RunGame("--frames 30 " + Switches + " --screenshot " + File, Out), 0) << Out;
+    std::ifstream In(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  };
+  const std::string Player = Picture("player", "");
+  ASSERT_FALSE(Player.empty());
+  EXPECT_EQ(Player, Picture("hidden", "--hide-overlays"));
+  EXPECT_NE(Player, Picture("shown", "--show-overlays"));
 }
 
 TEST(Program, ReportsBadStarts) {

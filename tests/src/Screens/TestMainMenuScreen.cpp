@@ -431,8 +431,10 @@ TEST_F(MainMenuTest, TheFullScreenBoxFollowsTheDisplay) {
   Play(20);
   EXPECT_FALSE(Box->Checked());
   EXPECT_FALSE(CurrentPlayer->FullScreen());
-  Click("Menu\\Options\\WideScreen");
+  // A new profile keeps the picture's proportions on a wide display; the box turns it off.
   EXPECT_TRUE(CurrentPlayer->WideScreen());
+  Click("Menu\\Options\\WideScreen");
+  EXPECT_FALSE(CurrentPlayer->WideScreen());
 }
 
 // --- The treasure hunt's lock ------------------------------------------------------------------

@@ -244,8 +244,9 @@ void TGameData::Initialize() {
                    TMessageBoxKind::Warning);
   }
   if (Players()->GetCount() == 0) {
-    TPlayer* Player = CreateNewPlayer("Zarnika");
-    Player->BriefInfo()->FullScreenMode = !(NoLoadProfile || ConfigurationFlag("NoFullScreen"));
+    // The first start opens in a window of the size the display settings choose; full screen
+    // is the player's choice in the options.
+    CreateNewPlayer("Zarnika")->BriefInfo()->FullScreenMode = false;
   }
   SelectPlayer(Players()->LatestProfileIndex());
 }

@@ -595,6 +595,8 @@ TPlayer* TPlayer::CreateBlank(TGObject* AOwner, const std::string& AName,
   B->MusicVolume = 80;
   B->SoundVolume = 80;
   B->FullScreenMode = TBaseBriefPlayerInfo::DisplayFullScreen();
+  // On a wide display the 4:3 picture keeps its proportions between bands: round gems stay round.
+  B->WideScreen = true;
   B->ScannerVisible = false;
   P->FirstTimeScannerBreak = true;
   B->HintsCount = 1;

@@ -71,6 +71,9 @@ TEST_F(GameDataTest, TheFirstStartMakesTheDefaultProfileAndSelectsIt) {
   EXPECT_EQ(CurrentPlayer, P);
   EXPECT_TRUE(P->DefaultProfile());
   EXPECT_EQ(P->Name(), "Zarnika");
+  // The first start plays in a window, and on a wide display the picture keeps its proportions.
+  EXPECT_FALSE(P->FullScreen());
+  EXPECT_TRUE(P->WideScreen());
   EXPECT_TRUE(fs::exists(Profiles() + "/Profile01.plr"));
   EXPECT_EQ(fs::file_size(Profiles() + "/Profile01.csm"), 4u);
   EXPECT_EQ(Data->DeletedProfiles(), 0);
