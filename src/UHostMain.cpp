@@ -246,6 +246,12 @@ void ArmProvokedCrash(TGApplication& Loop, THostOptions& Options) {
   });
 }
 
+// The data folder the run plays in: a replay (-p) plays a folder of its own.
+std::string PlayedDataFolder(TGAppInfo& Info, const std::vector<std::string>& Args) {
+  Info.SetPlaybackMode(std::find(Args.begin(), Args.end(), "-p") != Args.end());
+  return Info.DataFolder();
+}
+
 // The system asks the program to end (SIGINT, SIGTERM): the game in play is saved as it stands,
 // with the things in flight landed, and the program ends without a question.
 void EndOnRequest(const char* Program, TGApplication& Loop) {
@@ -379,13 +385,18 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
       ArmProvokedCrash(Loop, Options);
     }
     std::string Title = Frame->AppInfo().ProductName();
-    // Tests and tools run several headless copies at once: only a windowed run is guarded.
-    if (!Options.Headless) {
-      Guard = std::make_unique<TSingleInstanceGuard>(Title);
-      if (!Guard->Acquire()) {
-        Guard->NotifyFirst();
-        return 0;
+    // One copy plays a data folder, in every mode: two would save the same profiles. A second
+    // windowed copy raises the first; a headless one says why it does not start.
+    const std::string Played = PlayedDataFolder(Frame->AppInfo(), Options.Args);
+    Guard = std::make_unique<TSingleInstanceGuard>(Title, Played);
+    if (!Guard->Acquire()) {
+      if (Options.Headless) {
+        std::fprintf(stderr, "%s: another copy of the game is playing the data folder %s\n",
+                     Program, Played.c_str());
+        return 1;
       }
+      Guard->NotifyFirst();
+      return 0;
     }
     Display =
         ChooseDisplay(Program, Frame->AppInfo(), Options, TGPoint{Params.Width, Params.Height});
@@ -400,13 +411,11 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     Loop.SetTitle(Title);
     Loop.OnCloseQuery = [] { AppIsClosing = true; };
     Loop.OnTerminateRequest = [Program, &Loop] { EndOnRequest(Program, Loop); };
-    if (Guard) {
-      Loop.AddLoopHook([&] {
-        if (Guard->RaiseRequested()) {
-          Window->Raise();
-        }
-      });
-    }
+    Loop.AddLoopHook([&] {
+      if (Guard->RaiseRequested()) {
+        Window->Raise();
+      }
+    });
     // One script engine for the whole run; its errors are shown and the game goes on.
     TScriptProcessor::SetErrorReporter([](const std::string& Caption, const std::string& Text) {
       ShowMessageBox(Caption, Text, TMessageBoxKind::Error);

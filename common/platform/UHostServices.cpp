@@ -141,6 +141,15 @@ TSingleInstanceGuard::TSingleInstanceGuard(const std::string& Title) {
   FSocketName = "hoe-instance." + FileNameOf(Title).substr(0, 60) + "." + Hash;
 }
 
+TSingleInstanceGuard::TSingleInstanceGuard(const std::string& Title, const std::string& Folder) {
+  std::error_code Ignored;
+  std::filesystem::create_directories(Folder, Ignored);
+  FLockPath = (std::filesystem::path(Folder) / "instance.lock").string();
+  char Hash[17];
+  std::snprintf(Hash, sizeof Hash, "%016llx", static_cast<unsigned long long>(Fnv1a(FLockPath)));
+  FSocketName = "hoe-instance." + FileNameOf(Title).substr(0, 60) + "." + Hash;
+}
+
 TSingleInstanceGuard::~TSingleInstanceGuard() {
   Release();
 }

@@ -38,6 +38,9 @@ bool MessageBoxesShown();
 class TSingleInstanceGuard {
 public:
   explicit TSingleInstanceGuard(const std::string& Title);
+  // The guard of one folder (a game's data folder): its lock file "instance.lock" lies in it,
+  // so that copies playing other folders do not meet. The folder is made when missing.
+  TSingleInstanceGuard(const std::string& Title, const std::string& Folder);
   ~TSingleInstanceGuard();
   TSingleInstanceGuard(const TSingleInstanceGuard&) = delete;
   TSingleInstanceGuard& operator=(const TSingleInstanceGuard&) = delete;

@@ -7,6 +7,7 @@
 #include "PlayScript.h"
 #include "ProgramRunner.h"
 #include "io/UGFileUtils.h"
+#include "platform/UHostServices.h"
 #include "platform/UKeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +324,21 @@ TEST(PlayThrough, ASignalToEndSavesTheGameAndEndsWithoutAQuestion) {
   TGObjectPtr<TGXMLNode> Harbour = Data.Profile("Profile01.plr").XML("loc\\Harbour.loc");
   ASSERT_TRUE(Harbour) << Run.Output;
   EXPECT_EQ(SavedProperty(*Harbour, "FishermanSpoke"), "True");
+}
+
+// One copy of the game plays a data folder: while another holds it, a headless run says so and
+// does not start (nothing of the folder is touched); once it is free, the run plays.
+TEST(PlayThrough, OneCopyPlaysADataFolder) {
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(0.3);
+  TSingleInstanceGuard Other("Hidden Harbour", Play.PlaybackDataFolder());
+  ASSERT_TRUE(Other.Acquire());
+  TPlayResult Run = Play.Play(Script, "guarded.rec");
+  EXPECT_EQ(Run.ExitCode, 1) << Run.Output;
+  EXPECT_TRUE(Run.Contains("another copy of the game is playing the data folder")) << Run.Output;
+  Other.Release();
+  Run = Play.Replay("guarded.rec");
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
 }

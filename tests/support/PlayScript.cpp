@@ -404,8 +404,8 @@ TPlayResult TPlayground::Replay(const std::string& FileName, const TPlayOptions&
   const std::string Limited =
       "timeout -s ABRT -k 10 " + std::to_string(Limit) + " " + Quoted(FProgram);
   TPlayResult Result;
-  Result.ExitCode =
-      RunProgram(Limited, Arguments, Result.Output, "XDG_DATA_HOME=" + Quoted(FXdgDataHome));
+  Result.ExitCode = ExitCodeOf(RunHeadlessForStatus(Limited, Arguments, Result.Output,
+                                                    "XDG_DATA_HOME=" + Quoted(FXdgDataHome)));
   Result.Hung = Result.ExitCode == 124 || Result.ExitCode == 137;
   Result.Output += CrashReportOf(Result.Output);
   if (Result.Hung) {

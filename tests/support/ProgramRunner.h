@@ -1,6 +1,8 @@
 // Runs one of the built programs headless and collects what it wrote.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -8,8 +10,8 @@
 
 // Runs Program --headless Arguments with Environment ("NAME=value ..." or empty); returns the
 // wait status of the run and fills Output with what it wrote to standard output and error.
-inline int RunProgramForStatus(const std::string& Program, const std::string& Arguments,
-                               std::string& Output, const std::string& Environment = "") {
+inline int RunHeadlessForStatus(const std::string& Program, const std::string& Arguments,
+                                std::string& Output, const std::string& Environment) {
   // Mesa keeps allocations it never frees: leak reports of a sanitizer build are not ours.
   std::string Command = "ASAN_OPTIONS=detect_leaks=0 " + Environment + " " + Program +
                         " --headless " + Arguments + " 2>&1";
@@ -25,6 +27,25 @@ inline int RunProgramForStatus(const std::string& Program, const std::string& Ar
   return ::pclose(Pipe);
 }
 
+// The exit code of a run of RunHeadlessForStatus (-1 when it did not exit).
+inline int ExitCodeOf(int Status) {
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// As RunHeadlessForStatus, in a test: a run without a data folder of its own (XDG_DATA_HOME)
+// plays in the running test's, since one copy of the game plays a data folder and tests run
+// side by side.
+inline int RunProgramForStatus(const std::string& Program, const std::string& Arguments,
+                               std::string& Output, const std::string& Environment = "") {
+  std::string DataHome;
+  if (Environment.find("XDG_DATA_HOME=") == std::string::npos) {
+    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+    DataHome = "XDG_DATA_HOME='" + ::testing::TempDir() + "/hoe-data-" +
+               (Test ? std::string(Test->test_suite_name()) + "-" + Test->name() : "none") + "' ";
+  }
+  return RunHeadlessForStatus(Program, Arguments, Output, DataHome + Environment);
+}
+
 // The signal that ended a run of RunProgramForStatus, or 0 (the shell between reports a killed
 // program as the exit status 128 + the signal when it does not hand over to the program).
 inline int EndingSignal(int Status) {
@@ -37,8 +58,7 @@ inline int EndingSignal(int Status) {
 // As RunProgramForStatus; returns the program's exit code (-1 when it did not exit).
 inline int RunProgram(const std::string& Program, const std::string& Arguments, std::string& Output,
                       const std::string& Environment = "") {
-  const int Status = RunProgramForStatus(Program, Arguments, Output, Environment);
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return ExitCodeOf(RunProgramForStatus(Program, Arguments, Output, Environment));
 }
 
 // The crash report a run's output names ("Crash report written to <path>"), or "".

@@ -545,6 +545,23 @@ TEST(SingleInstance, WithoutARuntimeFolderTheLockIsPerUserInTemp) {
   EXPECT_TRUE(Guard.Acquire());
 }
 
+// A data folder's guard: one copy per folder, whoever plays it; another folder is free.
+TEST(SingleInstance, OneCopyPlaysADataFolder) {
+  TTempDir Data;
+  const fs::path Folder = Data.Path() / "Company" / "Game";
+  TSingleInstanceGuard First("Game", Folder.string());
+  EXPECT_EQ(fs::path(First.LockPath()), Folder / "instance.lock");
+  ASSERT_TRUE(First.Acquire());
+  TSingleInstanceGuard Second("Game", Folder.string());
+  EXPECT_FALSE(Second.Acquire());
+  EXPECT_TRUE(Second.NotifyFirst());
+  EXPECT_TRUE(First.RaiseRequested());
+  TSingleInstanceGuard Elsewhere("Game", (Data.Path() / "Other").string());
+  EXPECT_TRUE(Elsewhere.Acquire());
+  First.Release();
+  EXPECT_TRUE(Second.Acquire());
+}
+
 TEST(SingleInstance, UncreatableLockFileThrows) {
   TScopedEnv Env("XDG_RUNTIME_DIR", "/proc");
   TSingleInstanceGuard Guard("Game");
