@@ -17,15 +17,15 @@ G_IMPLEMENT_CLASS(THighScoresScreen)
 
 namespace {
 
-// A player's name as the label shows it: a "$" in it would open a dictionary key, doubled it
-// stands for itself.
+// A player's name as the label shows it: a "$" in it would open a dictionary key and a "<" a
+// text tag; doubled, each stands for itself.
 std::string LiteralText(const std::string& S) {
   std::string Out;
   Out.reserve(S.size());
   for (char C : S) {
     Out += C;
-    if (C == '$') {
-      Out += C;
+    if (C == '$' || C == '<') {
+      Out += C; // no dictionary key, no text tag: the name as typed
     }
   }
   return Out;

@@ -68,6 +68,10 @@ std::string CorrectName(std::string_view Name, std::u32string_view Chars,
       Out += Bytes;
     }
   });
+  // Spaces only between words: " Ada " is Ada.
+  const size_t First = Out.find_first_not_of(' ');
+  Out = First == std::string::npos ? std::string()
+                                   : Out.substr(First, Out.find_last_not_of(' ') - First + 1);
   return Out.empty() ? std::string(Default) : Out;
 }
 

@@ -212,16 +212,15 @@ TGFont* TGText::TopFont() const {
   return FFontStack.empty() || !FFontStack.back() ? FFont : FFontStack.back();
 }
 
-std::vector<std::u32string> TGText::SplitWords(std::u32string_view Text) {
-  std::vector<std::u32string> Words;
-  std::vector<bool> IsTag;
+std::vector<TGText::TSplitWord> TGText::SplitWords(std::u32string_view Text) {
+  std::vector<TSplitWord> Words;
   bool InTag = false;
   bool AfterSeparator = false;
   bool AfterTag = false;
   for (size_t I = 0; I < Text.size(); ++I) {
     char32_t C = Text[I];
     if (InTag) {
-      Words.back() += C;
+      Words.back().S += C;
       if (C == U'>') {
         InTag = false;
         AfterTag = true;
@@ -230,28 +229,31 @@ std::vector<std::u32string> TGText::SplitWords(std::u32string_view Text) {
       continue;
     }
     bool Separator = IsSpaceChar(C);
+    // "<<" is a "<" shown as it is (a player's name may hold one), no tag.
+    const bool Literal = C == U'<' && I + 1 < Text.size() && Text[I + 1] == U'<';
+    const bool OpensTag = C == U'<' && !Literal;
     // A closed tag is a word of its own: the next non-separator starts a new word even
     // without a separator in between.
-    if (I == 0 || C == U'\r' || C == U'<' || (!Separator && (AfterSeparator || AfterTag))) {
-      Words.emplace_back();
-      IsTag.push_back(C == U'<');
+    if (I == 0 || C == U'\r' || OpensTag || (!Separator && (AfterSeparator || AfterTag))) {
+      Words.push_back(TSplitWord{{}, OpensTag});
       AfterTag = false;
     }
-    Words.back() += C;
-    InTag = C == U'<';
+    Words.back().S += C;
+    I += Literal ? 1 : 0;
+    InTag = OpensTag;
     AfterSeparator = Separator;
   }
   // A tag's trailing separators belong to the word before it.
   for (size_t K = Words.size(); K-- > 1;) {
-    if (!IsTag[K]) {
+    if (!Words[K].IsTag) {
       continue;
     }
-    std::u32string& W = Words[K];
+    std::u32string& W = Words[K].S;
     size_t Close = W.find(U'>');
     if (Close == std::u32string::npos || Close + 1 == W.size()) {
       continue;
     }
-    Words[K - 1] += W.substr(Close + 1);
+    Words[K - 1].S += W.substr(Close + 1);
     W.erase(Close + 1);
   }
   return Words;
@@ -273,10 +275,11 @@ void TGText::MakeLayout() {
 
   // Measure every word; font tags change the font of the words after them.
   std::vector<TGWord> Words;
-  for (std::u32string& S : SplitWords(UTF8ToCodePoints(FFormattedData))) {
+  for (TSplitWord& Split : SplitWords(UTF8ToCodePoints(FFormattedData))) {
+    std::u32string& S = Split.S;
     TGWord W;
     W.S = CodePointsToUTF8(S);
-    W.IsTag = S.front() == U'<';
+    W.IsTag = Split.IsTag;
     if (W.IsTag) {
       size_t Close = S.find(U'>');
       std::u32string Inner = S.substr(1, Close == std::u32string::npos ? S.npos : Close - 1);

@@ -130,7 +130,12 @@ class TGText : public TGGraphic {
   TGXMLNode* SaveToXML() const override;
 
   // The words of a text: a word carries its trailing separators; a tag is a word of its own.
-  static std::vector<std::u32string> SplitWords(std::u32string_view Text);
+  // "<<" stands for a "<" shown as it is.
+  struct TSplitWord {
+    std::u32string S;
+    bool IsTag = false;
+  };
+  static std::vector<TSplitWord> SplitWords(std::u32string_view Text);
 
 protected:
   void Destroy() override;

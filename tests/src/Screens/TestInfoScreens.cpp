@@ -137,6 +137,19 @@ TEST_F(InfoScreenTest, NamesShowAsTheyAreAndBrokenTimesAsZero) {
   EXPECT_EQ(Shown(S.get(), "Score\\02\\Name"), "Cash $");
   EXPECT_EQ(LabelData(S.get(), "Score\\01\\Time"), "00:00:00");
   EXPECT_EQ(LabelData(S.get(), "Score\\02\\Time"), "02:00:00");
+  // Nor does a "<" open a text tag: the name shows with its brackets.
+  UseHighScores(Entry("&lt;b&gt;Bo", 3, 60, 0));
+  TGObjectPtr<THighScoresScreen> Tagged(New<THighScoresScreen>());
+  const auto* Name = TryObjectCast<TGLabel>(Tagged->FindWidget("Score\\01\\Name"));
+  ASSERT_TRUE(Name);
+  std::string Words;
+  for (const auto& Line : Name->Text()->GetFormattedText()) {
+    for (const TGWord& W : Line) {
+      EXPECT_FALSE(W.IsTag) << W.S;
+      Words += W.S;
+    }
+  }
+  EXPECT_EQ(Words, "<b>Bo");
 }
 
 TEST_F(InfoScreenTest, ASeededTableFillsAllTenRows) {

@@ -324,6 +324,26 @@ TEST(PlayerNames, CorrectNameKeepsAllowedCharactersInOrderOrGivesTheDefault) {
                         "b",
                         U"ab", "X"),
             "ab"); // a broken byte is dropped
+  // Spaces stand between words only.
+  EXPECT_EQ(CorrectName("  Jo  Ann ", U"JoAn ", "X"), "Jo  Ann");
+  EXPECT_EQ(CorrectName("   ", U" ", "X"), "X");
+}
+
+// The demo's languages take names such as "Anne-Marie O'Neil": spaces, apostrophes and hyphens
+// are letters of a name.
+TEST(PlayerNames, TheDemoTakesSpacesApostrophesAndHyphens) {
+  TGMemoryStream Csv;
+  Csv.LoadFromFile(std::string(HOE_CONTENT) + "/Dictionary.csv");
+  LangDictionary().Load(Csv);
+  for (const char* Language : {"ENG", "FRA"}) {
+    LangDictionary().SetCurrentLanguage(Language);
+    SetCorrectChars(LangDictionary().GetString(
+        "$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890_$"));
+    EXPECT_EQ(UserCorrectName("Anne-Marie O'Neil", "X"), "Anne-Marie O'Neil") << Language;
+  }
+  SetCorrectChars("");
+  LangDictionary().Clear();
+  LangDictionary().SetCurrentLanguage("ENG");
 }
 
 TEST(PlayerNames, CaseFoldingComparesWholeUnicodeNames) {

@@ -36,8 +36,8 @@ void AddAlphabet(TGFont* F, float LetterWidth) {
 
 std::vector<std::string> Words(std::string_view Text) {
   std::vector<std::string> Out;
-  for (const std::u32string& W : TGText::SplitWords(UTF8ToCodePoints(Text))) {
-    Out.push_back(CodePointsToUTF8(W));
+  for (const TGText::TSplitWord& W : TGText::SplitWords(UTF8ToCodePoints(Text))) {
+    Out.push_back(CodePointsToUTF8(W.S));
   }
   return Out;
 }
@@ -126,6 +126,9 @@ TEST(TextWords, SeparatorsStayWithTheWordBefore) {
   // CJK separators, counted as code points.
   EXPECT_EQ(Words("日本。語、x"), (std::vector<std::string>{"日本。", "語、", "x"}));
   EXPECT_TRUE(Words("").empty());
+  // "<<" is a "<" of the text: a name typed with one is no tag.
+  EXPECT_EQ(Words("Ann <<b> x"), (std::vector<std::string>{"Ann ", "<b> ", "x"}));
+  EXPECT_EQ(Words("a<<<b>c"), (std::vector<std::string>{"a<", "<b>", "c"}));
 }
 
 TEST_F(TextTest, LinesBreakAgainstTheWidth) {
@@ -166,6 +169,11 @@ TEST_F(TextTest, HorizontalAlignments) {
   // Zero-width words take the position and add nothing.
   Text->SetData("aaa <x> bbb cc");
   EXPECT_EQ(Layout(*Text), "aaa  @0,0 <x>@40,0 bbb @40,0 cc@80,0");
+  // The same letters after "<<" are a word that shows (its "x" takes 10, the brackets none in
+  // this font).
+  Text->SetAlign(aLeft);
+  Text->SetData("aaa <<x> bbb");
+  EXPECT_EQ(Layout(*Text), "aaa @0,0 <x> @30,0 bbb@40,0");
 }
 
 TEST_F(TextTest, VerticalAlignments) {
