@@ -155,7 +155,8 @@ class TMainMenuScreen : public TFadeWindow {
   static constexpr const char* CCorrectCharsKey =
       "$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890_$";
   // The welcome line; the rule tells it apart from the program's start-up greeting.
-  static constexpr const char* CWelcomeFormat = "$Welcome#MainMenu#$, %s!";
+  // One key for the whole line: languages put the name and the mark each in their own way.
+  static constexpr const char* CWelcomeFormat = "$Welcome, %s!$";
   static constexpr const char* CDefaultName = "$Zarnika$";
   static constexpr const char* CBlankProfileName = "Zarnika";
   static constexpr const char* CVersionFontURL = "Default.fnt";

@@ -339,6 +339,22 @@ TEST_F(ContentChecker, DictionaryKeysLanguagesAndFormats) {
   EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
 }
 
+// A caption written as the first language shows it, where the dictionary has a key for that
+// text: the other languages would show it untranslated. A key, or a text of its own, is fine.
+TEST_F(ContentChecker, ALiteralCaptionTheDictionaryTranslatesIsNamed) {
+  Write("win/Menu.win", Replaced(CWindow, "Name=\"Go\"", "Name=\"Go\" Caption=\"Hello\""));
+  TFindings F = Check();
+  EXPECT_TRUE(Has(F, "win/Menu.win", 4,
+                  "the caption \"Hello\" shows untranslated in FRA: the dictionary translates "
+                  "it as \"$Greeting$\"",
+                  TSeverity::Warning))
+      << Listing(F);
+  Write("win/Menu.win", Replaced(CWindow, "Name=\"Go\"", "Name=\"Go\" Caption=\"$Greeting$\""));
+  EXPECT_EQ(Check().WarningCount(), 0u);
+  Write("win/Menu.win", Replaced(CWindow, "Name=\"Go\"", "Name=\"Go\" Caption=\"Hello!\""));
+  EXPECT_EQ(Check().WarningCount(), 0u);
+}
+
 TEST_F(ContentChecker, KeysInScriptsCountInTheirStringsOnly) {
   Write("loc/Room.loc", Replaced(CLocation, "  var Shown = \"Cursor.ani\";\n",
                                  "  // \"$Commented$\" is no key\n  Say('$Spoken$');\n"));

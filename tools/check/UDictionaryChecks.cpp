@@ -138,6 +138,9 @@ bool TDictionaryChecks::Load() {
     for (int Col = 1; Col < CSV->ColCount(); ++Col) {
       E.Texts.push_back(CSV->Cells(Row, Col));
     }
+    if (!E.Texts.empty() && !E.Texts.front().empty()) {
+      FKeyOfText.emplace(E.Texts.front(), Key);
+    }
   }
   FLoaded = true;
   CheckRows();
@@ -219,10 +222,32 @@ void TDictionaryChecks::CheckElement(const std::string& File, const TXMLFile& XM
   if (!ScriptText && !Node->Text().empty()) {
     CheckText(File, Line, Text(Node->Text()));
   }
+  if (Node->Name() == "Widget" && SameText(ExtractFileExt(File), ".win")) {
+    CheckLiteralCaption(File, Line, Node->GetStrAttrDef("Caption", ""));
+    // A hidden label's text is data the screen reads (a location's file name), not shown.
+    if (Node->GetBoolAttrDef("Visible", true)) {
+      CheckLiteralCaption(File, Line, Node->Text());
+    }
+  }
   for (int C = 0; C < Node->GetChildsCount(); ++C) {
     for (const TGXMLNode* Child : *Node->GetIndexedChilds(C)) {
       CheckElement(File, XML, Child);
     }
+  }
+}
+
+// A widget's caption written as it shows in the first language, where the dictionary has a key
+// for that text (other windows translate it): in every other language it stays untranslated.
+void TDictionaryChecks::CheckLiteralCaption(const std::string& File, int32_t Line,
+                                            const std::string& Caption) {
+  if (!FLoaded || Caption.empty() || !DictionaryKeysIn(Caption).empty()) {
+    return;
+  }
+  const auto It = FKeyOfText.find(Caption);
+  if (It != FKeyOfText.end() && FLanguages.size() > 1) {
+    FFindings.Warning(File, Line,
+                      "the caption " + Quoted(Caption) + " shows untranslated in " + FLanguages[1] +
+                          ": the dictionary translates it as \"$" + It->second + "$\"");
   }
 }
 

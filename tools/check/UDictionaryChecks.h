@@ -54,6 +54,7 @@ private:
   };
   void CheckRows();
   void CheckElement(const std::string& File, const TXMLFile& XML, const TGXMLNode* Node);
+  void CheckLiteralCaption(const std::string& File, int32_t Line, const std::string& Caption);
   bool Has(const std::string& Key) const { return FKeys.count(Key) > 0; }
 
   TContentFiles& FFiles;
@@ -62,5 +63,6 @@ private:
   std::vector<std::string> FLanguages;
   std::map<std::string, TEntry> FKeys;                // exact case, as the engine compares keys
   std::vector<std::pair<std::string, int32_t>> FRows; // every row's key and line, in order
+  std::map<std::string, std::string> FKeyOfText;      // a first-language text's (first) key
   std::map<std::string, std::function<std::string(const std::string&)>> FFilters; // upper-case file
 };

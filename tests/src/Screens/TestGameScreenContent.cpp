@@ -334,7 +334,7 @@ TEST_F(GameScreenContent, TheWindowsAroundThePlayScreenHaveTheirWidgets) {
     EXPECT_GE(List->Height(), 16 * List->Font()->Height()) << "the list shows sixteen lines";
   }
   const std::pair<const char*, const char*> Buttons[] = {
-      {"Go", "Go!"}, {"MakeDefault", "Make default"}, {"Close", "Close"}};
+      {"Go", "Go!"}, {"MakeDefault", "Make default"}, {"Close", "$TipsClose$"}};
   for (const auto& [Name, Caption] : Buttons) {
     if (auto* B = Expect<TGButton>(Goto.get(), Name)) {
       EXPECT_EQ(B->Caption(), Caption);
