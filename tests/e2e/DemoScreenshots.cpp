@@ -49,6 +49,29 @@ bool ShootTheHarbourInFrench(const std::string& Folder) {
   return ShootTheEndOf(Play, 12.0, Folder + "/18-harbour-in-french.png");
 }
 
+// The harbour station's first moments in French: the heroine explains the timed way to play,
+// pointed at on its board.
+bool ShootTheTutorialInFrench(const std::string& Folder) {
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
+  const fs::path Languages = fs::path(Play.ProgramFolder()) / "localization";
+  fs::remove_all(Languages);
+  fs::create_directories(Languages);
+  std::ofstream(Languages / "loc.cfg") << "<Loc><Loc Lang=\"FRA\" Current=\"True\"/></Loc>";
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(6.0).MoveTo(ObjectCentre(HOE_CONTENT, "Arrival.loc", "DifficultyTimed")).Wait(1.5);
+  TPlayOptions Options;
+  Options.Frames = Script.FrameCount();
+  Options.Arguments = "--hide-overlays";
+  Options.Screenshot = Folder + "/19-tutorial-in-french.png";
+  const TPlayResult Run = Play.Play(Script, "tutorial.rec", Options);
+  if (!fs::exists(Options.Screenshot)) {
+    std::fprintf(stderr, "No picture %s:\n%s\n", Options.Screenshot.c_str(), Run.Output.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool ShootTheGame(const std::string& Folder, const std::string& Until) {
   TDemoShots Shots;
   const TPlayScript Script = WholeGameToItsEnd(HOE_CONTENT, &Shots);
@@ -98,8 +121,9 @@ int main(int Argc, char** Argv) {
     }
     const bool Logos = ShootTheLogos(Folder);
     const bool French = ShootTheHarbourInFrench(Folder);
+    const bool Tutorial = ShootTheTutorialInFrench(Folder);
     const bool Game = ShootTheGame(Folder, "");
-    return Logos && French && Game ? 0 : 1;
+    return Logos && French && Tutorial && Game ? 0 : 1;
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

@@ -64,13 +64,15 @@ void MeetTheHarbour(TPlayScript& Script) {
   Script.ClickWidget("GameScreen.win", "GameInterface\\BackPackItems\\Item01\\Label").Wait(2.0);
 }
 
-void FindTheHarbourThings(TPlayScript& Script) {
+void FindTheHarbourThings(TPlayScript& Script, TDemoShots* Shots) {
   for (int Round = 0; Round < 2; ++Round) {
     for (const char* ID : CHarbourFirstPage) {
       Script.ClickObject(CHarbour, ID).Wait(0.5);
     }
   }
-  Script.Wait(2.0).ClickWidget("GameScreen.win", "GameInterface\\BackPackTools\\Item01").Wait(0.5);
+  Script.Wait(2.0);
+  Shoot(Shots, Script, "02b-harbour-key-in-drawer");
+  Script.ClickWidget("GameScreen.win", "GameInterface\\BackPackTools\\Item01").Wait(0.5);
   Script.ClickObject(CHarbour, "ChestLid").Wait(2.0);
   for (const char* ID : CHarbourSecondPage) {
     Script.ClickObject(CHarbour, ID).Wait(0.5);
@@ -201,7 +203,7 @@ void PlayTheWholeGame(TPlayScript& Script, TDemoShots* Shots) {
   Shoot(Shots, Script, "02-harbour");
   PutTheShellsAway(Script, Shots);
   SolveTheSundialByCheat(Script, Shots);
-  FindTheHarbourThings(Script);
+  FindTheHarbourThings(Script, Shots);
   // The quay's last line, read; then the comic of the crossing.
   Script.Wait(4.0).Click(CHeroineBubble).Wait(2.0);
   Shoot(Shots, Script, "05-comic");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TDemoShots;
+
 // The harbour station, the tutorial: the timed difficulty board (explained while the mouse
 // rests on it), the tutorial's pages, the PDA, the heroine's things, the scanner and the page on
 // the birds; the last line is read and the harbour fades in.
@@ -21,11 +23,11 @@ extern const char* const CHarbourSecondPage[7];
 
 // The harbour from its chapter text: the tip put away, the fisherman's two lines read, the
 // lightning bolt taken and a hint spent (MeetTheHarbour); the first page, the old key used on
-// the sea chest, the second page (FindTheHarbourThings). Ends while the quay's last flights
-// land, before the comic of the crossing.
+// the sea chest, the second page (FindTheHarbourThings, which takes the picture of the old key in
+// the drawer). Ends while the quay's last flights land, before the comic of the crossing.
 void PlayHarbour(TPlayScript& Script);
 void MeetTheHarbour(TPlayScript& Script);
-void FindTheHarbourThings(TPlayScript& Script);
+void FindTheHarbourThings(TPlayScript& Script, TDemoShots* Shots = nullptr);
 
 // From the harbour to the shell collector's table, whose six pairs are put away by mouse (one
 // wrong pair first); the table leads back to the harbour.
