@@ -72,6 +72,11 @@ void THighScoresScreen::FillTable(const THighScores& Table) {
       continue;
     }
     const THighScoresNode* Entry = Table.Items(I);
+    // The table a first start seeds holds entries of nothing achieved: such a row keeps the
+    // window file's empty look rather than read "Player 0 00:00:00".
+    if (Entry->Scores == 0 && Entry->Time == 0 && Entry->Zephrins == 0) {
+      continue;
+    }
     SetLabel(Row, "Name", LiteralText(Entry->Player));
     SetLabel(Row, "Score", IntToStrSeparatedEx(Entry->Scores, "$,$"));
     SetLabel(Row, "Time", TimeText(Entry->Time));

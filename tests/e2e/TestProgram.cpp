@@ -51,22 +51,34 @@ TEST(Program, DrawsFramesAndKeepsTheLastOne) {
   EXPECT_EQ(Signature[3], 'G');
 }
 
-// A player sees no debug figures: the first start's picture is the same as with them hidden,
-// and the developers' switch puts them over it.
+// A player sees no debug figures: the strip of the picture where they are drawn (left of the
+// replay's console) is the same as with them hidden, and the developers' switch puts them
+// there. A replay, so that the frames' times are the recording's and the pictures compare.
 TEST(Program, DebugFiguresAreTheDevelopersOnly) {
-  const std::string Dir = ::testing::TempDir();
-  auto Picture = [&](const std::string& Name, const std::string& Switches) {
-    const std::string File = Dir + "/hoe-overlays-" + Name + ".png";
-    std::remove(File.c_str());
-    std::string Out;
-    EXPECT_EQ(RunGame("--frames 30 " + Switches + " --screenshot " + File, Out), 0) << Out;
-    std::ifstream In(File, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
+  TPlayground Play(HOE_PROGRAM);
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(0.4);
+  auto Strip = [&](const std::string& Name, const std::string& Switches) {
+    TPlayOptions Options;
+    Options.Screenshot = Play.AppDataFolder() + "/" + Name + ".png";
+    Options.Arguments = Switches;
+    const TPlayResult Run = Play.Play(Script, Name + ".rec", Options);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+    TGMemoryStream In;
+    In.LoadFromFile(Options.Screenshot);
+    TGObjectPtr<TGBitmap> Bitmap(new TGBitmap());
+    Bitmap->LoadFromStream(In);
+    std::vector<uint32_t> Pixels;
+    for (int32_t Y = 0; Y < 120; ++Y) {
+      for (int32_t X = 0; X < 18; ++X) {
+        Pixels.push_back(static_cast<uint32_t>(Bitmap->GetPixel(X, Y)));
+      }
+    }
+    return Pixels;
   };
-  const std::string Player = Picture("player", "");
-  ASSERT_FALSE(Player.empty());
-  EXPECT_EQ(Player, Picture("hidden", "--hide-overlays"));
-  EXPECT_NE(Player, Picture("shown", "--show-overlays"));
+  const std::vector<uint32_t> Player = Strip("player", "");
+  EXPECT_EQ(Player, Strip("hidden", "--hide-overlays"));
+  EXPECT_NE(Player, Strip("shown", "--show-overlays"));
 }
 
 TEST(Program, ReportsBadStarts) {

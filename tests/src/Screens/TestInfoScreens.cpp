@@ -152,12 +152,17 @@ TEST_F(InfoScreenTest, NamesShowAsTheyAreAndBrokenTimesAsZero) {
   EXPECT_EQ(Words, "<b>Bo");
 }
 
-TEST_F(InfoScreenTest, ASeededTableFillsAllTenRows) {
+// A first start seeds the table with entries of nothing achieved: the rows look empty, as the
+// window file draws them, instead of reading "Player 0 00:00:00".
+TEST_F(InfoScreenTest, ASeededTableShowsEmptyRows) {
   Data.reset(new TGameData(nullptr, Dir.Str())); // no file yet: 30 entries seeded
   TGObjectPtr<THighScoresScreen> S(New<THighScoresScreen>());
+  TGWindow* File = Template(THighScoresScreen::CTemplateURL);
   for (int I = 0; I < THighScoresScreen::CRowCount; ++I) {
-    EXPECT_EQ(LabelData(S.get(), THighScoresScreen::RowPath(I) + "\\Name"), "Player") << I;
-    EXPECT_EQ(LabelData(S.get(), THighScoresScreen::RowPath(I) + "\\Time"), "00:00:00") << I;
+    for (const char* Cell : CCells) {
+      const std::string Path = THighScoresScreen::RowPath(I) + "\\" + Cell;
+      EXPECT_EQ(LabelData(S.get(), Path), LabelData(File, Path)) << Path;
+    }
   }
 }
 
