@@ -263,9 +263,12 @@ void TGSpriteBatch::Flush() {
     const float Corners[6][4] = {{0, H, UL, VB}, {W, H, UR, VB}, {0, 0, UL, VT},
                                  {0, 0, UL, VT}, {W, H, UR, VB}, {W, 0, UR, VT}};
     for (int K = 0; K < 6; ++K) {
-      // Half a pixel back, so that texel centres meet pixel centres.
-      TGVector P = TGVector{Corners[K][0] - 0.5f, Corners[K][1] - 0.5f, 0} * E.Matrix;
-      Vertices[6 * I + K] = TSpriteVertex{P.X, P.Y, P.Z, E.Color, Corners[K][2], Corners[K][3]};
+      // Half a pixel back on the screen, so that texel centres meet pixel centres. Taken after
+      // the matrix: before it, a picture drawn larger would move by half a pixel times its
+      // scale (a background stretched five times lost its last two columns to the clear colour).
+      TGVector P = TGVector{Corners[K][0], Corners[K][1], 0} * E.Matrix;
+      Vertices[6 * I + K] =
+          TSpriteVertex{P.X - 0.5f, P.Y - 0.5f, P.Z, E.Color, Corners[K][2], Corners[K][3]};
     }
   }
   FVB->Unlock();

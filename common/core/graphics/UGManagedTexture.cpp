@@ -131,7 +131,19 @@ uint32_t TGManagedTextureData::GetD3DTexture(bool Grayscaled) {
     throw Error("The graphics device has no storage for managed textures");
   TGSimpleTexture* NewPage = nullptr;
   TGRect NewExtent;
-  Storage->AllocateTextureArea(W, H, NewPage, NewExtent);
+  // A picture that shares its page gets a border column and row of its own left of and above it
+  // (the allocator leaves one right of and below it): drawn larger, it samples only itself. One
+  // that fills a page of its own (power-of-two sides) needs none.
+  const int32_t Border = HasOwnBorder(W, H) ? 1 : 0;
+  int32_t AreaHeight = H + Border;
+  // Sides that both come to powers of two would get a page of their own: one more row keeps
+  // the picture among the others.
+  if (Border && !HasOwnBorder(W + Border, AreaHeight)) {
+    ++AreaHeight;
+  }
+  Storage->AllocateTextureArea(W + Border, AreaHeight, NewPage, NewExtent);
+  NewExtent.Left += Border;
+  NewExtent.Top += Border;
   Page = NewPage;
   Extent = NewExtent;
   Subscribe(TGNotification(NewPage, &TGObject::NotifyDestroy),
@@ -142,6 +154,11 @@ uint32_t TGManagedTextureData::GetD3DTexture(bool Grayscaled) {
   const uint32_t Name = NewPage->GetD3DTexture();
   Pending = false;
   return Name;
+}
+
+bool TGManagedTextureData::HasOwnBorder(int32_t W, int32_t H) {
+  return NearestPow2(static_cast<uint32_t>(W)) != static_cast<uint32_t>(W) ||
+         NearestPow2(static_cast<uint32_t>(H)) != static_cast<uint32_t>(H);
 }
 
 void TGManagedTextureData::Upload(TGSimpleTexture* Page, const TGRect& Extent, bool Grayscaled) {
@@ -180,6 +197,50 @@ void TGManagedTextureData::Upload(TGSimpleTexture* Page, const TGRect& Extent, b
       Page->Unlock();
     }
   }
+  FillGap(Page, Extent, Bits, Grayscaled);
+}
+
+// The border round an image (its own column and row left of and above it, the allocator's gap
+// right of and below it) takes copies of the image's edge pixels, so that a picture drawn larger
+// (a background stretched over the screen) samples its own edge there instead of a dark seam or
+// its neighbour.
+void TGManagedTextureData::FillGap(TGSimpleTexture* Page, const TGRect& Extent,
+                                   const std::string& Bits, bool Grayscaled) {
+  const int32_t W = FBitmap->Width();
+  const int32_t H = FBitmap->Height();
+  const auto Source = [&](int32_t X, int32_t Y) {
+    X = std::clamp(X - Extent.Left, 0, W - 1);
+    Y = std::clamp(Y - Extent.Top, 0, H - 1);
+    TGColor C;
+    std::memcpy(&C, Bits.data() + (static_cast<size_t>(Y) * W + X) * 4, 4);
+    return Grayscaled ? GrayscalePixel(C) : C;
+  };
+  const auto Fill = [&](const TGRect& R) {
+    for (int32_t Y0 = R.Top; Y0 < R.Bottom; Y0 += TGDefaultPoolTextureLocker::CHeight) {
+      const int32_t Y1 = std::min(R.Bottom, Y0 + TGDefaultPoolTextureLocker::CHeight);
+      for (int32_t X0 = R.Left; X0 < R.Right; X0 += TGDefaultPoolTextureLocker::CWidth) {
+        const int32_t X1 = std::min(R.Right, X0 + TGDefaultPoolTextureLocker::CWidth);
+        TGLockedRect L;
+        Page->Lock(TGRect{X0, Y0, X1, Y1}, L);
+        for (int32_t Y = Y0; Y < Y1; ++Y) {
+          for (int32_t X = X0; X < X1; ++X) {
+            L.Pixels(X - X0, Y - Y0) = Source(X, Y);
+          }
+        }
+        Page->Unlock();
+      }
+    }
+  };
+  // Left of and above a power-of-two image lies its neighbour's gap, not its own.
+  const int32_t Own = HasOwnBorder(W, H) ? 1 : 0;
+  const int32_t Left = Extent.Left - Own;
+  const int32_t Top = Extent.Top - Own;
+  const int32_t Right = std::min(Extent.Right + 1, Page->GetWidth());
+  const int32_t Bottom = std::min(Extent.Bottom + 1, Page->GetHeight());
+  Fill(TGRect{Left, Top, Right, Extent.Top});                   // above, corners included
+  Fill(TGRect{Left, Extent.Bottom, Right, Bottom});             // below, corners included
+  Fill(TGRect{Left, Extent.Top, Extent.Left, Extent.Bottom});   // left
+  Fill(TGRect{Extent.Right, Extent.Top, Right, Extent.Bottom}); // right
 }
 
 void TGManagedTextureData::D3DApply(int Stage, bool Grayscaled) {

@@ -82,6 +82,11 @@ class TGManagedTextureData : public TGObject {
 
 private:
   void Upload(TGSimpleTexture* Page, const TGRect& Extent, bool Grayscaled);
+  void FillGap(TGSimpleTexture* Page, const TGRect& Extent, const std::string& Bits,
+               bool Grayscaled);
+  // Whether an image of that size gets a border column and row of its own left of and above it
+  // (all but those with power-of-two sides, which may fill a page of their own).
+  static bool HasOwnBorder(int32_t W, int32_t H);
 
   int32_t FRefCount = 1;
   TGSimpleTexture* FTexture = nullptr;

@@ -66,14 +66,23 @@ TEST_F(Sprites, DrawsEveryPixelInPlaceWithPointAndLinearFiltering) {
 
 TEST_F(Sprites, PivotScaleAndTintPlaceThePicture) {
   TGObjectPtr<TGSprite> Sprite = FlatSprite(4, 4, 0xFFFFFFFF);
-  // Centre pivot at (20, 20), twice the size, tinted red: 16..24 on both axes, less the half
-  // pixel the batch takes off before the transform, which the scale doubles: 15..22.
+  // Centre pivot at (20, 20), twice the size, tinted red: the pixels 16..23 on both axes,
+  // exactly (a scaled picture keeps its place: the batch's half pixel is a screen pixel).
   Sprite->Draw(0xFFFF0000, bNone, 20, 20, 0.5f, 0.5f, 0, 2, 2, tfPoint);
   std::vector<TGColor> P = Screen();
-  EXPECT_EQ(uint32_t(P[15 * CWidth + 15]), 0xFFFF0000u);
-  EXPECT_EQ(uint32_t(P[22 * CWidth + 22]), 0xFFFF0000u);
-  EXPECT_EQ(uint32_t(P[14 * CWidth + 15]) & 0xFFFFFF, 0u);
-  EXPECT_EQ(uint32_t(P[15 * CWidth + 23]) & 0xFFFFFF, 0u);
+  EXPECT_EQ(uint32_t(P[16 * CWidth + 16]), 0xFFFF0000u);
+  EXPECT_EQ(uint32_t(P[23 * CWidth + 23]), 0xFFFF0000u);
+  EXPECT_EQ(uint32_t(P[15 * CWidth + 16]) & 0xFFFFFF, 0u);
+  EXPECT_EQ(uint32_t(P[16 * CWidth + 15]) & 0xFFFFFF, 0u);
+  EXPECT_EQ(uint32_t(P[24 * CWidth + 23]) & 0xFFFFFF, 0u);
+  EXPECT_EQ(uint32_t(P[23 * CWidth + 24]) & 0xFFFFFF, 0u);
+  // Five times the size from the top-left corner: 0..19, the last column and row included.
+  GD->Erase(TGColor(0xFF000000));
+  Sprite->Draw(0xFFFF0000, bNone, 0, 0, 0, 0, 0, 5, 5, tfLinear);
+  P = Screen();
+  EXPECT_EQ(uint32_t(P[0]), 0xFFFF0000u);
+  EXPECT_EQ(uint32_t(P[19 * CWidth + 19]), 0xFFFF0000u);
+  EXPECT_EQ(uint32_t(P[20 * CWidth + 19]) & 0xFFFFFF, 0u);
 }
 
 TEST_F(Sprites, BatchDrawsUpToItsCapacityPerCall) {

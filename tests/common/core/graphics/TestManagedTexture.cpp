@@ -11,6 +11,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <vector>
 
@@ -98,16 +100,32 @@ TEST_F(ManagedTexture, ImagesShareAPageWithOnePixelGaps) {
   EXPECT_EQ(GD->MemoryUsage(), CPageBytes);
   EXPECT_EQ(T1->Data()->Texture(), Page);
   EXPECT_EQ(T2->Data()->Texture(), Page);
-  EXPECT_EQ(T1->Data()->BitmapExtent(), (TGRect{0, 0, 100, 50}));
-  EXPECT_EQ(T2->Data()->BitmapExtent(), (TGRect{101, 0, 141, 30}));
+  // Each picture has a border of its own: a column and a row left of and above it, and the
+  // allocator's gap right of and below it.
+  EXPECT_EQ(T1->Data()->BitmapExtent(), (TGRect{1, 1, 101, 51}));
+  EXPECT_EQ(T2->Data()->BitmapExtent(), (TGRect{103, 1, 143, 31}));
   ExpectImage(Page, T1->Data()->BitmapExtent(), B1.get());
   ExpectImage(Page, T2->Data()->BitmapExtent(), B2.get());
-  // The gap column and row and all unused space stay 0.
-  for (TGColor C : PagePixels(Page, TGRect{100, 0, 101, 51}))
+  // The border holds copies of the picture's edge (a picture drawn larger samples its own edge
+  // there, not a neighbour or the empty page); all unused space stays 0.
+  const std::vector<TGColor> Around = PagePixels(Page, TGRect{0, 0, 102, 52});
+  auto At = [&](int32_t X, int32_t Y) {
+    return uint32_t(Around[static_cast<size_t>(Y) * 102 + X]);
+  };
+  auto Edge = [&](int32_t X, int32_t Y) {
+    return uint32_t(B1->GetPixel(std::clamp(X - 1, 0, 99), std::clamp(Y - 1, 0, 49)));
+  };
+  for (int32_t Y = 0; Y < 52; ++Y) {
+    EXPECT_EQ(At(0, Y), Edge(0, Y)) << Y;
+    EXPECT_EQ(At(101, Y), Edge(101, Y)) << Y;
+  }
+  for (int32_t X = 0; X < 102; ++X) {
+    EXPECT_EQ(At(X, 0), Edge(X, 0)) << X;
+    EXPECT_EQ(At(X, 51), Edge(X, 51)) << X;
+  }
+  for (TGColor C : PagePixels(Page, TGRect{144, 0, 256, 50}))
     EXPECT_EQ(uint32_t(C), 0u);
-  for (TGColor C : PagePixels(Page, TGRect{0, 50, 256, 51}))
-    EXPECT_EQ(uint32_t(C), 0u);
-  for (TGColor C : PagePixels(Page, TGRect{141, 0, 256, 50}))
+  for (TGColor C : PagePixels(Page, TGRect{102, 52, 256, 53}))
     EXPECT_EQ(uint32_t(C), 0u);
   EXPECT_FALSE(T1->SameTexture(T2.get()));
 
@@ -292,14 +310,15 @@ TEST_F(ManagedTexture, D3DApplyMapsUnitCoordinatesOntoTheExtent) {
     return S;
   };
 
-  // At (101, 0) in a 256 x 256 page: scale (40/256, 30/256), translation (101/256, 0); clamped.
+  // At (103, 1) in a 256 x 256 page: scale (40/256, 30/256), translation (103/256, 1/256);
+  // clamped.
   T2->D3DApply(1);
-  EXPECT_EQ(T2->Data()->BitmapExtent(), (TGRect{101, 0, 141, 30}));
+  EXPECT_EQ(T2->Data()->BitmapExtent(), (TGRect{103, 1, 143, 31}));
   std::vector<float> M = Matrix(1);
   EXPECT_FLOAT_EQ(M[0], 40.0f / 256);
   EXPECT_FLOAT_EQ(M[5], 30.0f / 256);
-  EXPECT_FLOAT_EQ(M[12], 101.0f / 256);
-  EXPECT_FLOAT_EQ(M[13], 0);
+  EXPECT_FLOAT_EQ(M[12], 103.0f / 256);
+  EXPECT_FLOAT_EQ(M[13], 1.0f / 256);
   EXPECT_FLOAT_EQ(M[10], 1);
   EXPECT_FLOAT_EQ(M[15], 1);
   EXPECT_EQ(WrapMode(1), GL_CLAMP_TO_EDGE);
