@@ -5,6 +5,7 @@
 #include "resources/UGResourceLibrary.h"
 #include "text/UGFont.h"
 #include "text/UGText.h"
+#include "widgets/UGWindowHost.h"
 #include "xml/UGXMLNode.h"
 
 #include <cmath>
@@ -113,6 +114,7 @@ void TGButton::MouseUp(int Button) {
 }
 
 void TGButton::Update(float DeltaTime) {
+  ForgetUnseenMouse();
   // Each state shows exactly its own look: no graphic, no face; no font, no caption.
   FFace->SetGraphic(FGfx[FLook.State]);
   FFace->Update(DeltaTime);
@@ -126,6 +128,23 @@ void TGButton::Update(float DeltaTime) {
     FText->SetHeight(FHeight);
   }
   FText->Update(DeltaTime);
+}
+
+// A press or a hover whose end the button did not see (its panel went away under the mouse: a
+// button that opens another panel) ends when the button is shown again.
+void TGButton::ForgetUnseenMouse() {
+  if (!WindowHost || FLook.State == bsDisabled) {
+    return;
+  }
+  if (FLook.State == bsDown && !WindowHost->ButtonHeld(mbLeft)) {
+    FLook.Release();
+  }
+  const TGRectFloat R = ScreenRect();
+  const TGPoint& M = WindowHost->MousePos();
+  const bool Over = M.X >= R.Left && M.X < R.Right && M.Y >= R.Top && M.Y < R.Bottom;
+  if (FLook.MouseOver && !Over && FLook.State != bsDown) {
+    FLook.Leave();
+  }
 }
 
 void TGButton::Draw() {

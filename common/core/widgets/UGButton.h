@@ -52,6 +52,8 @@ class TGButton : public TGWidget {
   void SetCaption(std::string_view Value);
 
   // The face graphic, caption font and font URL of each state (references to resources).
+  // The look shown now (up, under the mouse, pressed or disabled).
+  TGButtonState LookState() const { return FLook.State; }
   TGGraphic* GetGfx(TGButtonState AState) const { return FGfx[AState]; }
   TGGraphic* Gfx(TGButtonState AState) const { return GetGfx(AState); }
   void SetGfx(TGButtonState AState, TGGraphic* Value);
@@ -98,6 +100,7 @@ class TGButton : public TGWidget {
 protected:
   // Whether the point (button coordinates) falls on an opaque pixel of the stretched mask.
   bool MaskHit(float X, float Y) const;
+  void ForgetUnseenMouse();
 
   std::array<TGGraphic*, 4> FGfx{};    // resource references
   std::array<TGFont*, 4> FFont{};      // resource references

@@ -437,6 +437,18 @@ TEST_F(MainMenuTest, EscapeSavesTheOptionsLikeOkAndDoesNothingInTheMainPanel) {
   EXPECT_EQ(OnDisk(CurrentPlayer)->SoundVolume(), 90);
 }
 
+// Back from the options, their button looks as a button under no mouse does, not pressed.
+TEST_F(MainMenuTest, BackFromTheOptionsTheirButtonIsNotDrawnPressed) {
+  Start({"Ada"});
+  Open();
+  Click("Menu\\Main\\BtnOptions");
+  Click("Menu\\Options\\BtnOk");
+  Play(400);
+  auto* Options = As<TGButton>("Menu\\Main\\BtnOptions");
+  ASSERT_TRUE(Options->GlobalVisible());
+  EXPECT_EQ(Options->LookState(), bsUp);
+}
+
 TEST_F(MainMenuTest, TheFullScreenBoxFollowsTheDisplay) {
   Start({"Ada"});
   Open();
