@@ -1058,6 +1058,11 @@ void TMainMenuScreen::ProfilesNewPlayerCancelButtonClick(TGObject*) {
 
 void TMainMenuScreen::ProfilesEditBoxKeyDown(char32_t& Key, bool& Allow) {
   Allow = !TGLangDictionary::IsReservedKey(Key) && IsCorrectChar(Key);
+  // A character typed in vain says why; the next one taken clears it. Editing keys (Backspace,
+  // Enter) are no characters of the name.
+  if (auto* Refused = TryObjectCast<TGLabel>(FindWidget(CNameRefusedPath)); Refused && Key >= 32) {
+    Refused->SetData(Allow ? std::string() : std::string(CNameRefusedText));
+  }
 }
 
 void TMainMenuScreen::ProfilesDeletePlayerYesButtonClick(TGObject*) {

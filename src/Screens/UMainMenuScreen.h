@@ -151,6 +151,10 @@ class TMainMenuScreen : public TFadeWindow {
   static constexpr const char* CSelectedURL = "UI\\MainMenuScreen\\Selected.ani";
   static constexpr const char* CTitleMusicURL = "Music\\Lumo2Title.ogg";
   static constexpr const char* CSliderSfxURL = "UI\\GameScreen\\PickupObj.ogg";
+  // The note under the name's field when a typed character is not taken (a label the window
+  // file may leave out).
+  static constexpr const char* CNameRefusedPath = "Menu\\Profiles\\New\\Refused";
+  static constexpr const char* CNameRefusedText = "$Letters, digits, spaces, ' - and _ only$";
   static constexpr const char* CMoreGamesFile = "MoreLumo.url";
   static constexpr const char* CCorrectCharsKey =
       "$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890_$";

@@ -314,6 +314,21 @@ TEST_F(MainMenuTest, DollarAndHashAreNeverAcceptedEvenWhenTheLanguageAllowsThem)
   EXPECT_FALSE(Allow);
 }
 
+// A character that is not taken says why under the field, until the next one that is.
+TEST_F(MainMenuTest, ARefusedCharacterSaysWhy) {
+  Start({"Ada"});
+  Open();
+  Click("Menu\\Welcome\\BtnChange");
+  Click("Menu\\Profiles\\Select\\BtnNew");
+  auto* Refused = As<TGLabel>(TMainMenuScreen::CNameRefusedPath);
+  EXPECT_EQ(Refused->Data(), "");
+  Type(U"Jo!");
+  EXPECT_EQ(Refused->Data(), TMainMenuScreen::CNameRefusedText);
+  EXPECT_EQ(As<TGEditBox>("Menu\\Profiles\\New\\EditBox")->Data(), "Jo");
+  Type(U"e");
+  EXPECT_EQ(Refused->Data(), "");
+}
+
 // --- Names ---------------------------------------------------------------------------------------
 
 TEST(PlayerNames, CorrectNameKeepsAllowedCharactersInOrderOrGivesTheDefault) {
