@@ -276,6 +276,7 @@ void PlayTheCove(TPlayScript& Script, TDemoShots* Shots) {
   Script.Click(COskelinBubble).Wait(4.0);
   Shoot(Shots, Script, "14-second-chapter");
   Script.ClickWidget(CStage, "BtnContinue").Wait(3.5);
+  Shoot(Shots, Script, "14b-second-score-sheet");
   Script.ClickWidget(CStage, "BtnContinue").Wait(2.5);
   Shoot(Shots, Script, "15-high-scores");
   Script.ClickWidget("HighScoresScreen.win", "BtnDone").Wait(2.5);
