@@ -778,21 +778,12 @@ void TGameScreen::OnSpeechClose(TGObject* Sender) {
 // location as any other (the match-three game takes it itself).
 bool TGameScreen::SolvePuzzleByCheat() {
   TLocation* L = ActiveLocation();
-  const auto IsNameChar = [](char C) {
-    return std::isalnum(static_cast<unsigned char>(C)) || C == '_';
-  };
-  if (!ScriptProcessor || !L || L->GetID().empty() ||
-      !std::all_of(L->GetID().begin(), L->GetID().end(), IsNameChar)) {
-    return false;
-  }
-  const std::string Function = L->GetID() + "CheatSolve";
-  TGVariant Defined;
-  ScriptProcessor->Eval("typeof " + Function + " === \"function\"", Defined);
-  if (!Defined.ToBoolean()) {
+  const std::string Script = ScriptProcessor && L ? L->CheatSolveScript() : std::string();
+  if (Script.empty()) {
     return false;
   }
   TGVariant Ignored;
-  ScriptProcessor->Eval(Function + "()", Ignored);
+  ScriptProcessor->Eval(Script, Ignored);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 G_IMPLEMENT_CLASS(TGManagedTextureData)
@@ -156,6 +157,23 @@ uint32_t TGManagedTextureData::GetD3DTexture(bool Grayscaled) {
   return Name;
 }
 
+// The staging surface takes at most its own size at a time: a larger rectangle is locked and
+// written in tiles.
+void TGManagedTextureData::LockInTiles(
+    TGSimpleTexture* Page, const TGRect& R,
+    const std::function<void(const TGRect& Tile, TGLockedRect& Locked)>& Write) {
+  for (int32_t Y0 = R.Top; Y0 < R.Bottom; Y0 += TGDefaultPoolTextureLocker::CHeight) {
+    const int32_t Y1 = std::min(R.Bottom, Y0 + TGDefaultPoolTextureLocker::CHeight);
+    for (int32_t X0 = R.Left; X0 < R.Right; X0 += TGDefaultPoolTextureLocker::CWidth) {
+      const TGRect Tile{X0, Y0, std::min(R.Right, X0 + TGDefaultPoolTextureLocker::CWidth), Y1};
+      TGLockedRect L;
+      Page->Lock(Tile, L);
+      Write(Tile, L);
+      Page->Unlock();
+    }
+  }
+}
+
 bool TGManagedTextureData::HasOwnBorder(int32_t W, int32_t H) {
   return NearestPow2(static_cast<uint32_t>(W)) != static_cast<uint32_t>(W) ||
          NearestPow2(static_cast<uint32_t>(H)) != static_cast<uint32_t>(H);
@@ -172,31 +190,23 @@ void TGManagedTextureData::Upload(TGSimpleTexture* Page, const TGRect& Extent, b
       FBitmap->DataState() == bdsCompressed ? Inflated : FBitmap->StoredBits();
   if (Bits.size() < static_cast<size_t>(W) * static_cast<size_t>(H) * 4)
     throw Error("Bitmap data is shorter than its %dx%d pixels", W, H);
-  // The staging surface takes at most its own size at a time; larger images go in tiles.
-  for (int32_t Y0 = 0; Y0 < H; Y0 += TGDefaultPoolTextureLocker::CHeight) {
-    const int32_t TH = std::min(H - Y0, TGDefaultPoolTextureLocker::CHeight);
-    for (int32_t X0 = 0; X0 < W; X0 += TGDefaultPoolTextureLocker::CWidth) {
-      const int32_t TW = std::min(W - X0, TGDefaultPoolTextureLocker::CWidth);
-      TGLockedRect L;
-      Page->Lock(
-          TGRect{Extent.Left + X0, Extent.Top + Y0, Extent.Left + X0 + TW, Extent.Top + Y0 + TH},
-          L);
-      for (int32_t Y = 0; Y < TH; ++Y) {
-        const char* Src = Bits.data() + (static_cast<size_t>(Y0 + Y) * W + X0) * 4;
-        TGColor* Dst = &L.Pixels(0, Y);
-        if (!Grayscaled) {
-          std::memcpy(Dst, Src, static_cast<size_t>(TW) * 4);
-          continue;
-        }
-        for (int32_t X = 0; X < TW; ++X) {
-          TGColor C;
-          std::memcpy(&C, Src + static_cast<size_t>(X) * 4, 4);
-          Dst[X] = GrayscalePixel(C);
-        }
+  LockInTiles(Page, Extent, [&](const TGRect& Tile, TGLockedRect& L) {
+    const int32_t TW = Tile.Right - Tile.Left;
+    for (int32_t Y = Tile.Top; Y < Tile.Bottom; ++Y) {
+      const char* Src =
+          Bits.data() + (static_cast<size_t>(Y - Extent.Top) * W + (Tile.Left - Extent.Left)) * 4;
+      TGColor* Dst = &L.Pixels(0, Y - Tile.Top);
+      if (!Grayscaled) {
+        std::memcpy(Dst, Src, static_cast<size_t>(TW) * 4);
+        continue;
       }
-      Page->Unlock();
+      for (int32_t X = 0; X < TW; ++X) {
+        TGColor C;
+        std::memcpy(&C, Src + static_cast<size_t>(X) * 4, 4);
+        Dst[X] = GrayscalePixel(C);
+      }
     }
-  }
+  });
   FillGap(Page, Extent, Bits, Grayscaled);
 }
 
@@ -216,20 +226,13 @@ void TGManagedTextureData::FillGap(TGSimpleTexture* Page, const TGRect& Extent,
     return Grayscaled ? GrayscalePixel(C) : C;
   };
   const auto Fill = [&](const TGRect& R) {
-    for (int32_t Y0 = R.Top; Y0 < R.Bottom; Y0 += TGDefaultPoolTextureLocker::CHeight) {
-      const int32_t Y1 = std::min(R.Bottom, Y0 + TGDefaultPoolTextureLocker::CHeight);
-      for (int32_t X0 = R.Left; X0 < R.Right; X0 += TGDefaultPoolTextureLocker::CWidth) {
-        const int32_t X1 = std::min(R.Right, X0 + TGDefaultPoolTextureLocker::CWidth);
-        TGLockedRect L;
-        Page->Lock(TGRect{X0, Y0, X1, Y1}, L);
-        for (int32_t Y = Y0; Y < Y1; ++Y) {
-          for (int32_t X = X0; X < X1; ++X) {
-            L.Pixels(X - X0, Y - Y0) = Source(X, Y);
-          }
+    LockInTiles(Page, R, [&](const TGRect& Tile, TGLockedRect& L) {
+      for (int32_t Y = Tile.Top; Y < Tile.Bottom; ++Y) {
+        for (int32_t X = Tile.Left; X < Tile.Right; ++X) {
+          L.Pixels(X - Tile.Left, Y - Tile.Top) = Source(X, Y);
         }
-        Page->Unlock();
       }
-    }
+    });
   };
   // Left of and above a power-of-two image lies its neighbour's gap, not its own.
   const int32_t Own = HasOwnBorder(W, H) ? 1 : 0;

@@ -13,6 +13,8 @@
 #include "graphics/UGTexture.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class TGBitmap;
@@ -84,6 +86,9 @@ private:
   void Upload(TGSimpleTexture* Page, const TGRect& Extent, bool Grayscaled);
   void FillGap(TGSimpleTexture* Page, const TGRect& Extent, const std::string& Bits,
                bool Grayscaled);
+  static void
+  LockInTiles(TGSimpleTexture* Page, const TGRect& R,
+              const std::function<void(const TGRect& Tile, TGLockedRect& Locked)>& Write);
   // Whether an image of that size gets a border column and row of its own left of and above it
   // (all but those with power-of-two sides, which may fill a page of their own).
   static bool HasOwnBorder(int32_t W, int32_t H);

@@ -139,10 +139,12 @@ void TGButton::ForgetUnseenMouse() {
   if (FLook.State == bsDown && !WindowHost->ButtonHeld(mbLeft)) {
     FLook.Release();
   }
+  if (!FLook.MouseOver || FLook.State == bsDown) {
+    return; // nothing to forget (the usual case: no rectangle is worked out)
+  }
   const TGRectFloat R = ScreenRect();
   const TGPoint& M = WindowHost->MousePos();
-  const bool Over = M.X >= R.Left && M.X < R.Right && M.Y >= R.Top && M.Y < R.Bottom;
-  if (FLook.MouseOver && !Over && FLook.State != bsDown) {
+  if (M.X < R.Left || M.X >= R.Right || M.Y < R.Top || M.Y >= R.Bottom) {
     FLook.Leave();
   }
 }

@@ -531,9 +531,12 @@ bool TLocation::CustomHint(TGameObject* AObject) {
 // What solves the puzzle: the location's "OnSolve", else the completion its script gives the
 // developers' key ("<ID>CheatSolve"), else nothing.
 std::string TLocation::SolveScript() {
-  if (!OnSolveScript.empty()) {
-    return OnSolveScript;
-  }
+  return OnSolveScript.empty() ? CheatSolveScript() : OnSolveScript;
+}
+
+// The locations' scripts share one context: a puzzle's completion is the function named after
+// its location, when the ID can name one and the script defines it.
+std::string TLocation::CheatSolveScript() {
   const std::string& ID = GetID();
   const bool NameOnly = !ID.empty() && std::all_of(ID.begin(), ID.end(), [](char C) {
     return std::isalnum(static_cast<unsigned char>(C)) || C == '_';

@@ -101,6 +101,9 @@ class TLocation : public TBaseLocation {
   virtual void Solve();
   // The script Solve runs; empty when the location cannot be solved.
   std::string SolveScript();
+  // The completion the location's script gives the developers' key ("<ID>CheatSolve()"), or
+  // empty.
+  std::string CheatSolveScript();
   void IncrementUsedHintsCounter() { ++FUsedHintsCounter; }
   int32_t UsedHintsCounter() const { return FUsedHintsCounter; }
 
