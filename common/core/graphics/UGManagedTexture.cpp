@@ -143,8 +143,10 @@ uint32_t TGManagedTextureData::GetD3DTexture(bool Grayscaled) {
     ++AreaHeight;
   }
   Storage->AllocateTextureArea(W + Border, AreaHeight, NewPage, NewExtent);
-  NewExtent.Left += Border;
-  NewExtent.Top += Border;
+  // The picture itself, inside the area: past its border, exactly its own size (not the extra
+  // row's).
+  NewExtent = TGRect{NewExtent.Left + Border, NewExtent.Top + Border, NewExtent.Left + Border + W,
+                     NewExtent.Top + Border + H};
   Page = NewPage;
   Extent = NewExtent;
   Subscribe(TGNotification(NewPage, &TGObject::NotifyDestroy),

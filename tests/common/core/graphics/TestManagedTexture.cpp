@@ -138,6 +138,23 @@ TEST_F(ManagedTexture, ImagesShareAPageWithOnePixelGaps) {
   ExpectImage(T3->Data()->Texture(), T3->Data()->BitmapExtent(), B3.get());
 }
 
+// A picture whose sides with its border come to powers of two (3 x 3 and its border 4 x 4) is
+// given one more row so that it still shares a page; its extent is its own size all the same.
+TEST_F(ManagedTexture, APictureOneShortOfPowersOfTwoSharesAPageAtItsOwnSize) {
+  auto B1 = MakeBitmap(3, 3, [](int X, int Y) { return Pattern(X, Y, 1); });
+  auto B2 = MakeBitmap(40, 30, [](int X, int Y) { return Pattern(X, Y, 2); });
+  auto T1 = MakeTexture(B1.get());
+  auto T2 = MakeTexture(B2.get());
+  T1->GetD3DTexture();
+  T2->GetD3DTexture();
+  ASSERT_EQ(Storage->Items().size(), 1u);
+  const TGRect E = T1->Data()->BitmapExtent();
+  EXPECT_EQ(E.Right - E.Left, 3);
+  EXPECT_EQ(E.Bottom - E.Top, 3);
+  ExpectImage(T1->Data()->Texture(), E, B1.get());
+  ExpectImage(T2->Data()->Texture(), T2->Data()->BitmapExtent(), B2.get());
+}
+
 TEST_F(ManagedTexture, GreyVersionHasItsOwnExtent) {
   auto B = MakeBitmap(3, 2, [](int X, int Y) -> TGColor {
     const TGColor Colors[6] = {
