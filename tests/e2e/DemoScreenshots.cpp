@@ -72,6 +72,23 @@ bool ShootTheTutorialInFrench(const std::string& Folder) {
   return true;
 }
 
+// The options of a first start, with the music turned down to nothing and the sound up to
+// full: the sliders' knobs at the ends of their troughs.
+bool ShootTheOptions(const std::string& Folder) {
+  TPlayground Play(HOE_PROGRAM);
+  const TPlayScript Script = TurnTheVolumesToTheirEnds(Play, HOE_CONTENT);
+  TPlayOptions Options;
+  Options.Frames = Script.FrameCount();
+  Options.Arguments = "--hide-overlays";
+  Options.Screenshot = Folder + "/17b-options.png";
+  const TPlayResult Run = Play.Play(Script, "options.rec", Options);
+  if (!fs::exists(Options.Screenshot)) {
+    std::fprintf(stderr, "No picture %s:\n%s\n", Options.Screenshot.c_str(), Run.Output.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool ShootTheGame(const std::string& Folder, const std::string& Until) {
   TDemoShots Shots;
   const TPlayScript Script = WholeGameToItsEnd(HOE_CONTENT, &Shots);
@@ -122,8 +139,9 @@ int main(int Argc, char** Argv) {
     const bool Logos = ShootTheLogos(Folder);
     const bool French = ShootTheHarbourInFrench(Folder);
     const bool Tutorial = ShootTheTutorialInFrench(Folder);
+    const bool Options = ShootTheOptions(Folder);
     const bool Game = ShootTheGame(Folder, "");
-    return Logos && French && Tutorial && Game ? 0 : 1;
+    return Logos && French && Tutorial && Options && Game ? 0 : 1;
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;

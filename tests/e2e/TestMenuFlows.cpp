@@ -3,8 +3,11 @@
 // most, delete, the hidden default), the options, and the quit that asks a played default
 // profile for its name. After each run the profile files match their checksums, and a second
 // start finds the same profiles.
+#include "DemoRoute.h"
 #include "GameDataReader.h"
 #include "PlayScript.h"
+#include "graphics/UGBitmap.h"
+#include "io/UGStream.h"
 #include "platform/UKeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +88,83 @@ void ExpectTheSameProfilesOnASecondStart(TPlayground& Play, const TPlayResult& R
   EXPECT_EQ(After.ProfileFiles(), Before.ProfileFiles());
 }
 
+// One row of a volume bar as drawn: where its trough's inside, the knob's body and the fill
+// show, told apart by their colours (the trough a dark blue, the knob a brighter blue, the fill
+// amber).
+struct TVolumeRow {
+  std::vector<char> Kinds; // 't'rough, 'k'nob, 'f'ill, '.' anything else
+  int First(char Kind) const {
+    const auto I = std::find(Kinds.begin(), Kinds.end(), Kind);
+    return I == Kinds.end() ? -1 : static_cast<int>(I - Kinds.begin());
+  }
+  int Last(char Kind) const {
+    const auto I = std::find(Kinds.rbegin(), Kinds.rend(), Kind);
+    return I == Kinds.rend() ? -1 : static_cast<int>(Kinds.rend() - I) - 1;
+  }
+  int Count(char Kind, int From, int To) const {
+    if (From < 0 || To < From) {
+      return 0;
+    }
+    return static_cast<int>(std::count(Kinds.begin() + From, Kinds.begin() + To + 1, Kind));
+  }
+};
+
+TVolumeRow VolumeRow(TGBitmap& Picture, TScreenPoint BarCentre, int BarWidth) {
+  TVolumeRow Row;
+  for (int X = BarCentre.X - BarWidth / 2; X < BarCentre.X + BarWidth / 2; ++X) {
+    const uint32_t P = static_cast<uint32_t>(Picture.GetPixel(X, BarCentre.Y));
+    const int R = static_cast<int>(P >> 16 & 0xFF), G = static_cast<int>(P >> 8 & 0xFF),
+              B = static_cast<int>(P & 0xFF);
+    char Kind = '.';
+    if (R < 30 && G < 45 && B >= 35 && B < 70) {
+      Kind = 't';
+    } else if (R < 50 && G > 55 && B > 90) {
+      Kind = 'k';
+    } else if (R > 200 && G > 120 && B < 110) {
+      Kind = 'f';
+    }
+    Row.Kinds.push_back(Kind);
+  }
+  return Row;
+}
+
 } // namespace
+
+// The options' volume bars as a player sees them: at nothing the knob stands at the trough's
+// left end with no fill beside it; at full it stands at the right end, and the fill runs from
+// the trough's left end up to it. The knob runs over the whole trough.
+TEST(MenuFlows, TheVolumeKnobsRunTheWholeTroughAndTheFillEndsAtThem) {
+  TPlayground Play(HOE_PROGRAM);
+  const TPlayScript Script = TurnTheVolumesToTheirEnds(Play, HOE_CONTENT);
+  TPlayOptions Options;
+  Options.Screenshot = Play.AppDataFolder() + "/options.png";
+  const TPlayResult Run = Play.Play(Script, "options.rec", Options);
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
+  TGMemoryStream In;
+  In.LoadFromFile(Options.Screenshot);
+  TGObjectPtr<TGBitmap> Picture(new TGBitmap());
+  Picture->LoadFromStream(In);
+  constexpr int CBarWidth = 256; // the window's bars
+  const auto Bar = [](const char* Row) {
+    return WidgetCentre(HOE_CONTENT, CMenu, std::string("Menu\\Options\\") + Row + "\\ProgressBar");
+  };
+  // A few pixels of the trough's soft edge may show beside the knob.
+  constexpr int CEdge = 3;
+
+  const TVolumeRow Music = VolumeRow(*Picture, Bar("Music"), CBarWidth);
+  ASSERT_GE(Music.First('t'), 0);
+  ASSERT_GE(Music.First('k'), 0);
+  EXPECT_LE(Music.Count('t', Music.First('t'), Music.First('k')), CEdge);
+  // Beyond the knob's rim.
+  EXPECT_EQ(Music.Count('f', Music.Last('k') + 4, Music.Last('t')), 0);
+  EXPECT_GT(Music.Count('t', Music.Last('k'), Music.Last('t')), CBarWidth / 2);
+
+  const TVolumeRow Sound = VolumeRow(*Picture, Bar("Sound"), CBarWidth);
+  ASSERT_GE(Sound.First('k'), 0);
+  EXPECT_LE(Sound.Count('t', Sound.Last('k'), CBarWidth - 1), CEdge);
+  EXPECT_LE(Sound.Count('t', 0, Sound.First('k')), CEdge);
+  EXPECT_GT(Sound.Count('f', 0, Sound.First('k')), CBarWidth / 2);
+}
 
 // Logos, then the blank profile's game at once; back in the menu, Exit and Yes ask for a name
 // because the default profile was played: the box holds its name, Escape and Cancel do

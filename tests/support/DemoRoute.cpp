@@ -87,6 +87,26 @@ void FindTheLighthouseThings(TPlayScript& Script) {
   }
 }
 
+TPlayScript TurnTheVolumesToTheirEnds(TPlayground& Play, const std::string& ContentFolder) {
+  Play.SetFlag("NoSplash");
+  Play.SetFlag("StartLoc", "Lighthouse.loc");
+  TPlayScript Script(ContentFolder);
+  Script.Wait(4.0);
+  LeaveTheGameThroughTheJournal(Script);
+  const auto Press = [&Script](const std::string& Path, int Times) {
+    for (int I = 0; I < Times; ++I) {
+      Script.ClickWidget("MainMenuScreen.win", "Menu\\" + Path).Wait(0.3);
+    }
+  };
+  Press("Main\\BtnOptions", 1);
+  Script.Wait(0.6);
+  // From the new profile's 80 in steps of 5.
+  Press("Options\\Music\\Left", 16);
+  Press("Options\\Sound\\Right", 4);
+  Script.MoveTo({400, 560}).Wait(0.5);
+  return Script;
+}
+
 void SkipComic(TPlayScript& Script) {
   Script.Wait(2.0).ClickWidget("ComixScreen.win", "Skip").Wait(2.0);
 }

@@ -52,6 +52,11 @@ void WinTheNetsByCheat(TPlayScript& Script, class TDemoShots* Shots = nullptr);
 extern const char* const CLighthouseThings[5];
 void FindTheLighthouseThings(TPlayScript& Script);
 
+// A first start that goes to the main menu's options (no logos, the new profile's game in the
+// lighthouse, left through the journal) and turns the music down to nothing and the sound up to
+// full with the arrows; ends with the mouse away from the panel.
+TPlayScript TurnTheVolumesToTheirEnds(TPlayground& Play, const std::string& ContentFolder);
+
 // A comic is skipped with its button once it has faded in.
 void SkipComic(TPlayScript& Script);
 

@@ -9,8 +9,11 @@ gfx/UI/MainMenuScreen:
   ArrowLeft*.png, ArrowRight*.png
                                the arrows that step a volume, in four looks each
   Note.png                     the plate of the note that follows the mouse
-  Volume.ani                   the volume bar: the brass trough, and its fill on the middle 70%
-                               of the bar (where the knob runs), seeked by the volume
+  VolumeBar.png                the volume bar: a quiet and a loud speaker at its ends, and the
+                               brass trough between them, over the middle 70% of the bar where
+                               the knob runs (and as far again as the knob's half width)
+  Volume.ani                   the volume bar and its fill from the knob's place at nothing to
+                               its place at full, seeked by the volume
 
 The buttons, panels, fields, check boxes and the background are the start window's pictures
 (content/gfx/Widgets, drawn by make_widget_pictures.py).
@@ -87,6 +90,41 @@ def arrow(look, right):
     return c
 
 
+# The volume bar, drawn at the size the options show it. The menu places the knob's centre at
+# 15% of the bar's width (plus two pixels) for nothing and at 85% for full, so the trough spans
+# that travel, the knob's half width and the trough's rim beyond it; the ends hold the speakers.
+BAR_WIDTH, BAR_HEIGHT = 256, 28
+KNOB_FIRST = 2 + 0.15 * BAR_WIDTH
+KNOB_LAST = 2 + 0.85 * BAR_WIDTH
+TROUGH_LEFT, TROUGH_RIGHT = KNOB_FIRST - 12, KNOB_LAST + 12
+# The fill starts at the trough's inner edge (under the knob at nothing) and ends at the knob's
+# centre.
+FILL_LEFT = math.ceil(TROUGH_LEFT + 2)
+
+
+def speaker(c, cx, cy, waves):
+    """A speaker's cone facing right at (cx, cy), with its sound waves."""
+    mark = lambda x, y: mix(GOLD, BRASS, (y - cy + 8) / 16)
+    c.shape(rounded_rect(cx - 9, cy - 3.5, cx - 4, cy + 3.5, 1), mark)
+    c.shape(polygon([(cx - 5, cy - 3.5), (cx + 1, cy - 8), (cx + 1, cy + 8), (cx - 5, cy + 3.5)]),
+            mark)
+    for i in range(waves):
+        r = 4.5 + 3.5 * i
+        c.shape(lambda x, y, r=r: max(ring(cx + 1, cy, r, 1.6)(x, y),
+                                      abs(math.atan2(y - cy, x - cx - 1)) * r - r * 0.8),
+                mark)
+
+
+def volume_bar():
+    c = Canvas(BAR_WIDTH, BAR_HEIGHT)
+    c.shape(rounded_rect(TROUGH_LEFT, 0, TROUGH_RIGHT, BAR_HEIGHT, 9), lambda x, y: BRASS_DARK)
+    c.shape(rounded_rect(TROUGH_LEFT + 2, 2, TROUGH_RIGHT - 2, BAR_HEIGHT - 2, 7),
+            vertical((0.03, 0.06, 0.12), (0.1, 0.16, 0.26), 2, BAR_HEIGHT - 2))
+    speaker(c, 15, BAR_HEIGHT / 2, 0)
+    speaker(c, BAR_WIDTH - 11, BAR_HEIGHT / 2, 2)
+    return c
+
+
 def note():
     c = Canvas(220, 64)
     c.shape(rounded_rect(0, 0, 220, 64, 10), lambda x, y: BRASS_DARK, 0.95)
@@ -108,26 +146,31 @@ SELECTED_ANI = """<?xml version="1.0" encoding="UTF-8"?>
 </Animation>
 """
 
+FILL_WIDTH = 292  # Widgets/Fill.png, stretched from nothing to the knob's travel
+
 VOLUME_ANI = """<?xml version="1.0" encoding="UTF-8"?>
-<!-- A volume bar of the options: the brass trough, and the fill on the middle 70% of the bar
-     (from 15% of its width on), where the slider's knob runs. The bar seeks this animation to
-     its volume and never plays it. Written by tools/content/make_main_menu_pictures.py. -->
-<Animation Looped="False" Speed="1" OriginX="0" OriginY="0" Width="300" Height="28">
-  <Channel ClassId="LivePicture" Caption="Trough" Visible="True">
-    <GfxURL><Term T="0" Value="Widgets\\Trough.png"/></GfxURL>
+<!-- A volume bar of the options, at the size the window gives it: the speakers and the trough,
+     and the fill from the trough's inner edge (%(left)d) to the knob's centre, which runs from
+     %(first)d at nothing (the fill hidden under the knob) to %(last)d at full. The bar seeks
+     this animation to its volume and never plays it. Written by tools/content/make_main_menu_pictures.py. -->
+<Animation Looped="False" Speed="1" OriginX="0" OriginY="0" Width="%(width)d" Height="%(height)d">
+  <Channel ClassId="LivePicture" Caption="Bar" Visible="True">
+    <GfxURL><Term T="0" Value="UI\\MainMenuScreen\\VolumeBar.png"/></GfxURL>
   </Channel>
   <Channel ClassId="LivePicture" Caption="Fill" Visible="True">
     <GfxURL><Term T="0" Value="Widgets\\Fill.png"/></GfxURL>
-    <X><Term T="0" Value="45"/></X>
+    <X><Term T="0" Value="%(left)d"/></X>
     <Y><Term T="0" Value="4"/></Y>
-    <ScaleX><Term T="0" Value="0"/><Term T="1000" Value="0.7192"/></ScaleX>
+    <ScaleX><Term T="0" Value="%(none).4f"/><Term T="1000" Value="%(full).4f"/></ScaleX>
   </Channel>
 </Animation>
-"""
+""" % {"left": FILL_LEFT, "first": round(KNOB_FIRST), "last": round(KNOB_LAST),
+       "width": BAR_WIDTH, "height": BAR_HEIGHT, "none": (KNOB_FIRST - FILL_LEFT) / FILL_WIDTH,
+       "full": (KNOB_LAST - FILL_LEFT) / FILL_WIDTH}
 
 
 def pictures():
-    p = {"Selected.png": selected, "Lock.png": lock, "Note.png": note}
+    p = {"Selected.png": selected, "Lock.png": lock, "Note.png": note, "VolumeBar.png": volume_bar}
     for look in LOOKS:
         p["Slider%s.png" % look] = lambda look=look: slider(look)
         p["ArrowLeft%s.png" % look] = lambda look=look: arrow(look, False)
