@@ -176,8 +176,12 @@ void TScanner::SetObject(TGameObject* Obj) {
         Obj->Clue().empty() ? Obj->Gfx() : TryObjectCast<TGGraphic>(Resource(CClueURL));
     if (Shown) {
       FGfx = static_cast<TGGraphic*>(CloneObject(*Shown, this));
+      FGfx->Update(0); // an animation's channels take their first values
     }
     ComputeCentre();
+    // The picture is drawn as a silhouette in the tint: tinted from its first frame, it never
+    // flashes in white before the next update.
+    ComputeTint();
   }
   if (TGWidget* Scanner = FGameScreen ? FGameScreen->FindWidget(CScannerWidget) : nullptr) {
     if (TGWidget* Active = Scanner->FindWidget("Active")) {
@@ -308,6 +312,10 @@ void TScanner::Update(float Interval) {
   if (FGfx) {
     FGfx->Update(Interval);
   }
+  ComputeTint();
+}
+
+void TScanner::ComputeTint() {
   if (!FObject || !FScannerColorEnabled || FScannerBehavior->Count() == 0) {
     FCurrColor = TGColor(0xFFFFFFFF);
     return;
@@ -332,8 +340,10 @@ void TScanner::Draw() {
   if (FClosed || !FGfx || !FGameScreen) {
     return;
   }
+  // Drawn over its frame on the panel only: not while the panel is hidden (a scripted scene) or
+  // the frame shows a breakdown.
   TGWidget* Scanner = FGameScreen->FindWidget(CScannerWidget);
-  if (!Scanner) {
+  if (!Scanner || !Scanner->GlobalVisible()) {
     return;
   }
   const TGRectFloat R = Scanner->ScreenRect();

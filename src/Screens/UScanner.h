@@ -66,6 +66,8 @@ private:
   void ShowOnBroken(const char* AnimationURL);
   void SetWidgetVisible(const char* Path, bool Value);
   void ComputeCentre();
+  // The tint for the mouse's distance from the selected object (white without one).
+  void ComputeTint();
   void FreeGfx();
 
   TGWindow* FGameScreen = nullptr;

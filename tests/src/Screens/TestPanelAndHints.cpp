@@ -365,6 +365,45 @@ TEST_F(PanelTest, TheScannerTintChangesWithTheMouseDistance) {
   EXPECT_NE(Scanner()->CurrColor(), Near);
 }
 
+// The play screen on a device of the game's screen size, to look at the scanner.
+class ScannerPictures : public PanelTest {
+protected:
+  static void SetUpTestSuite() { SetUpTestSuiteSized(800, 600); }
+  std::vector<TGColor> ScannerPixels() {
+    Screen->DrawTree();
+    const std::vector<TGColor> Shot = THeadlessDeviceTest::Screen();
+    const TGRectFloat R = Widget("GameInterface\\Scanner")->ScreenRect();
+    std::vector<TGColor> P;
+    for (int Y = static_cast<int>(R.Top); Y < static_cast<int>(R.Bottom); ++Y) {
+      for (int X = static_cast<int>(R.Left); X < static_cast<int>(R.Right); ++X) {
+        P.push_back(Shot.at(static_cast<size_t>(Y) * DeviceWidth + X));
+      }
+    }
+    return P;
+  }
+};
+
+// The entry clicked shows in the scanner in its tint from the first frame drawn after the click:
+// the frame before the next update looks like the frames after it (no white silhouette). While
+// the panel is hidden for a scripted scene, the scanner's picture is not drawn where it was.
+TEST_F(ScannerPictures, AChosenEntryShowsInItsTintFromTheFirstFrameAndOnlyOnThePanel) {
+  ReadAllLines();
+  Screen->SetInterfaceVisible(false);
+  const std::vector<TGColor> NoPanel = ScannerPixels();
+  Screen->SetInterfaceVisible(true);
+  const std::vector<TGColor> Empty = ScannerPixels();
+  ClickEntry(SingleSlot(0));
+  ASSERT_TRUE(Scanner()->SelectedObject());
+  EXPECT_NE(Scanner()->CurrColor(), TGColor(0xFFFFFFFF));
+  const std::vector<TGColor> AtTheClick = ScannerPixels();
+  EXPECT_FALSE(AtTheClick == Empty) << "the scanner shows nothing";
+  Play(40);
+  EXPECT_TRUE(AtTheClick == ScannerPixels()) << "the first frame differs from the next";
+  Screen->SetInterfaceVisible(false);
+  ASSERT_TRUE(Scanner()->SelectedObject());
+  EXPECT_TRUE(ScannerPixels() == NoPanel) << "the scanner's picture shows without its panel";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Random clicking.
 
