@@ -37,6 +37,24 @@ bool ShootTheLogos(const std::string& Folder) {
   return ShootTheEndOf(Play, 1.0, Folder + "/00-logos.png");
 }
 
+// A first start's game as a wide window shows it: the 4:3 picture at its proportions, between
+// bands (the first start itself opens a window of a whole multiple of the picture).
+bool ShootTheFirstStartInAWideWindow(const std::string& Folder) {
+  TPlayground Play(HOE_PROGRAM);
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(9.0);
+  const std::string File = Folder + "/00b-first-start-in-a-wide-window.png";
+  TPlayOptions Options;
+  Options.Frames = Script.FrameCount();
+  Options.Arguments = "--hide-overlays --window 1280x720 --screenshot-window " + File;
+  const TPlayResult Run = Play.Play(Script, "wide.rec", Options);
+  if (!fs::exists(File)) {
+    std::fprintf(stderr, "No picture %s:\n%s\n", File.c_str(), Run.Output.c_str());
+    return false;
+  }
+  return true;
+}
+
 // The harbour in French: the language file beside the program chooses the dictionary's column.
 bool ShootTheHarbourInFrench(const std::string& Folder) {
   TPlayground Play(HOE_PROGRAM);
@@ -137,11 +155,12 @@ int main(int Argc, char** Argv) {
       return ShootTheGame(Folder, Argv[3]) ? 0 : 1;
     }
     const bool Logos = ShootTheLogos(Folder);
+    const bool Wide = ShootTheFirstStartInAWideWindow(Folder);
     const bool French = ShootTheHarbourInFrench(Folder);
     const bool Tutorial = ShootTheTutorialInFrench(Folder);
     const bool Options = ShootTheOptions(Folder);
     const bool Game = ShootTheGame(Folder, "");
-    return Logos && French && Tutorial && Options && Game ? 0 : 1;
+    return Logos && Wide && French && Tutorial && Options && Game ? 0 : 1;
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;
