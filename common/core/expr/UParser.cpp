@@ -2209,13 +2209,22 @@ void TParser::StringToScript(std::string_view Text, TParserScript& Script) {
   std::string Lowered = LowerCase(TrimView(Text));
   if (Lowered.empty())
     ParseError("Expression contains no data");
-  // "{", "}" and "#" are the compiler's own reference marks.
+  // "{", "}" and "#" are the compiler's own reference marks. Groups nested too deeply are
+  // refused here, in one pass, before the compiler takes them apart level by level.
   bool Quote = false;
+  int Depth = 0;
   for (char C : Lowered) {
     if (C == '\'')
       Quote = !Quote;
-    else if (!Quote && (C == '{' || C == '}' || C == '#'))
+    else if (Quote)
+      continue;
+    else if (C == '{' || C == '}' || C == '#')
       ParseError(Format("Unknown identifier: \"%s\"", {std::string(1, C)}));
+    else if (C == FBracket[0] || C == FParameterBracket[0]) {
+      if (++Depth > CMaxNesting)
+        ParseError("Expression too complex");
+    } else if (C == FBracket[1] || C == FParameterBracket[1])
+      --Depth;
   }
   auto Data = std::make_shared<TParserScriptData>();
   TParserCompiler(*this, *Data).CompileExpression(std::move(Lowered), 0);

@@ -86,6 +86,10 @@ void AppendNormalised(std::string& Out, std::string_view Text, size_t BareLFs) {
 
 enum TMode { cmNone, cmText, cmElements };
 
+// Deeper documents are refused while they are read: every walk of a tree (freeing, copying,
+// saving) goes down one call per level, and input must not choose how deep the stack grows.
+constexpr size_t CMaxDepth = 1000;
+
 struct TFrame {
   TGXMLNode* Node;
   TMode Mode;
@@ -108,7 +112,9 @@ struct TBuilder {
   bool HadCData = false;
   bool InCData = false;
   bool MixedContent = false;
-  std::string Failure;
+  // Where an element was opened below CMaxDepth others (line 0: nowhere).
+  int64_t TooDeepLine = 0;
+  int64_t TooDeepColumn = 0;
 
   void Fail() {
     if (Lines) {
@@ -150,7 +156,16 @@ struct TBuilder {
 
   void StartElement(const char* Name, const char** Attributes) {
     Flush();
-    if (MixedContent) {
+    if (MixedContent || TooDeepLine != 0) {
+      return;
+    }
+    if (Stack.size() >= CMaxDepth) {
+      TooDeepLine = static_cast<int64_t>(XML_GetCurrentLineNumber(Parser));
+      TooDeepColumn = static_cast<int64_t>(XML_GetCurrentColumnNumber(Parser)) + 1;
+      if (Lines) {
+        Lines->SetErrorLine(static_cast<int32_t>(TooDeepLine));
+      }
+      XML_StopParser(Parser, XML_FALSE);
       return;
     }
     // Element names are short: measured by hand, looking for a prefix on the way.
@@ -365,6 +380,11 @@ void TGXMLDoc::Load(TGXMLNode& Root, std::string_view Data, TGXMLLineTable* Line
   if (Builder.MixedContent) {
     // An element that mixes text and child elements.
     throw Error();
+  }
+  if (Builder.TooDeepLine != 0) {
+    throw EXMLParseError(
+        Format("XML parse error: elements nested deeper than %d levels (line %d, column %d)",
+               {static_cast<int64_t>(CMaxDepth), Builder.TooDeepLine, Builder.TooDeepColumn}));
   }
   if (Status != XML_STATUS_OK) {
     if (Lines) {

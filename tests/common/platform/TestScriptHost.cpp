@@ -171,6 +171,20 @@ TEST_F(ScriptHostTest, CompileFindsSyntaxErrorsWithoutRunningTheCode) {
   EXPECT_EQ(Number("1+2"), 3) << "the engine goes on as before";
 }
 
+// Code nested a million levels deep (brackets, arrays, functions calling themselves) fails with
+// an error instead of exhausting the stack, and the engine goes on.
+TEST_F(ScriptHostTest, DeepNestingAndRecursionAreErrors) {
+  constexpr size_t CDeep = 1000000;
+  EXPECT_THROW(Host.Eval(std::string(CDeep, '(') + "1" + std::string(CDeep, ')')), EScriptError);
+  EXPECT_THROW(Host.Eval(std::string(CDeep, '[') + std::string(CDeep, ']')), EScriptError);
+  EXPECT_THROW(Host.Compile(std::string(CDeep, '{'), false), EScriptError);
+  // Not a tail call, which the engine runs without a stack.
+  EXPECT_THROW(Host.Eval("function down(n) { return 1 + down(n + 1); } down(0)"), EScriptError);
+  EXPECT_THROW(Host.Eval("var a = []; for (var i = 0; i < 100000; ++i) a = [a]; JSON.stringify(a)"),
+               EScriptError);
+  EXPECT_EQ(Number("1+2"), 3);
+}
+
 TEST_F(ScriptHostTest, OneProxyPerHostObject) {
   EXPECT_TRUE(Truth("A === A.Self"));
   Host.AddObject("B", &X);

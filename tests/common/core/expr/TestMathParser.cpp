@@ -177,6 +177,24 @@ TEST_F(ParserTest, ErrorMessages) {
   EXPECT_THROW(P.ExecuteScript(nullptr), EGException);
 }
 
+// Expressions nested a million deep in every way the grammar nests (brackets, parameter lists,
+// prefix functions, signs) are refused without exhausting the stack.
+TEST_F(ParserTest, AMillionLevelsDeepIsRefused) {
+  constexpr size_t CDeep = 1000000;
+  EXPECT_EQ(ErrorOf(std::string(CDeep, '(') + "1" + std::string(CDeep, ')')),
+            "Expression too complex");
+  std::string Calls;
+  for (size_t I = 0; I < CDeep / 4; ++I)
+    Calls += "min[";
+  EXPECT_EQ(ErrorOf(Calls + "1" + std::string(CDeep / 4, ']')), "Expression too complex");
+  std::string Prefixes;
+  for (size_t I = 0; I < CDeep / 4; ++I)
+    Prefixes += "sin ";
+  EXPECT_EQ(ErrorOf(Prefixes + "1"), "Expression too complex");
+  EXPECT_NE(ErrorOf(std::string(CDeep, '-') + "1"), "");
+  EXPECT_NE(ErrorOf(std::string(CDeep, '(')), "");
+}
+
 TEST_F(ParserTest, RegistryIsSortedLongestFirstAndRenumbered) {
   int32_t A = -1, B = -1, Dup = 0;
   P.RegisterFunction(A, "ab", false, false, false, 0);

@@ -166,6 +166,19 @@ TEST(SceneFiles, DamagedFilesFailWithTheirMessagesAndLeaveTheSceneEmpty) {
   for (int I = 0; I <= TGSceneNode::CMaxDepth; ++I)
     Deep += "</Node>";
   EXPECT_ERROR_TEXT(LoadScene(Wrap(Deep)), "Scene nodes are nested deeper than 200 levels");
+  // A million levels are refused while the file is read.
+  std::string Million;
+  for (int I = 0; I < 1000000; ++I)
+    Million += "<Node Class=\"TGSceneNode\">";
+  for (int I = 0; I < 1000000; ++I)
+    Million += "</Node>";
+  try {
+    LoadScene(Wrap(Million));
+    ADD_FAILURE() << "a million levels loaded";
+  } catch (const std::exception& E) {
+    EXPECT_NE(ErrorTextOf(E).find("nested deeper than 1000 levels"), std::string::npos)
+        << ErrorTextOf(E);
+  }
 
   // A scene that fails to load keeps nothing of the file.
   auto Scene = LoadScene(Wrap(R"(<Node Class="TGSceneNode"/>)"));

@@ -293,6 +293,9 @@ TEST(XLoader, DamagedFilesFailWithTheirMessages) {
   for (int I = 0; I < 70; ++I)
     Deep += "Frame {";
   EXPECT_ERROR_TEXT(LoadModel(Deep), "Damaged .x file: data objects nest deeper than 64");
+  for (int I = 70; I < 1000000; ++I)
+    Deep += "Frame {";
+  EXPECT_ERROR_TEXT(LoadModel(Deep), "Damaged .x file: data objects nest deeper than 64");
   TBinaryX B;
   B.Name("Mesh").Open();
   std::string Truncated = B.Data() + std::string("\x06\x00\xff\xff\xff\x7f", 6);

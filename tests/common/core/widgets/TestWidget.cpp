@@ -435,6 +435,18 @@ TEST_F(WidgetTree, WindowFileErrors) {
   for (int I = 0; I < 300; ++I)
     Deep += "</Widget>";
   EXPECT_ERROR_TEXT(LoadText(Deep), "Widgets nested deeper than 256 levels");
+  std::string Million;
+  for (int I = 0; I < 1000000; ++I)
+    Million += R"(<Widget ClassName="TGWidget" Name="N" Left="0" Top="0" Width="1" Height="1">)";
+  for (int I = 0; I < 1000000; ++I)
+    Million += "</Widget>";
+  try {
+    LoadText(Million);
+    ADD_FAILURE() << "a million levels loaded";
+  } catch (const std::exception& E) {
+    EXPECT_NE(ErrorTextOf(E).find("nested deeper than 1000 levels"), std::string::npos)
+        << ErrorTextOf(E);
+  }
 }
 
 TEST_F(WidgetTree, CopiesTakeTheTreeAndEffectsButNotHandlers) {

@@ -350,3 +350,35 @@ TEST(XMLTree, NodesMoveBetweenTrees) {
   EXPECT_EQ(From->SaveToString(0),
             "<From>\r\n  <Inner>\r\n    <Deep/>\r\n  </Inner>\r\n</From>\r\n");
 }
+
+// Input does not choose how deep the stack grows: a document nested a million levels deep is
+// refused where it goes too deep, and one at the limit loads, copies, saves and frees.
+TEST(XMLTree, NestingIsRefusedBeyondAThousandLevels) {
+  const auto Nested = [](int Depth) {
+    std::string Text;
+    Text.reserve(static_cast<size_t>(Depth) * 7);
+    for (int I = 0; I < Depth; ++I)
+      Text += "<a>";
+    for (int I = 0; I < Depth; ++I)
+      Text += "</a>";
+    return Text;
+  };
+  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Root"));
+  try {
+    Root->LoadFromString(Nested(1000000));
+    ADD_FAILURE() << "a million levels loaded";
+  } catch (const EGException& E) {
+    EXPECT_EQ(E.Text(),
+              "XML parse error: elements nested deeper than 1000 levels (line 1, column 3001)");
+  }
+  Root->LoadFromString(Nested(1000));
+  const TGXMLNode* Inner = Root.get();
+  int Depth = 1;
+  for (; Inner->GetChilds("a")->GetCount() == 1; ++Depth)
+    Inner = Inner->GetChilds("a")->GetItem(0);
+  EXPECT_EQ(Depth, 1000);
+  TGObjectPtr<TGXMLNode> Copy(static_cast<TGXMLNode*>(Root->Clone(nullptr)));
+  TGObjectPtr<TGXMLNode> Again(new TGXMLNode("Root"));
+  Again->LoadFromString(Copy->SaveToString());
+  EXPECT_EQ(Again->SaveToString(), Root->SaveToString());
+}

@@ -508,3 +508,45 @@ TEST_F(Profiles, ReadingAProfileNeverChangesItsFile) {
   EXPECT_FALSE(Back->CheckIsCorrupted());
   Back->Unload();
 }
+
+// A hostile profile whose parts nest a million levels deep: a brief that deep marks the profile
+// damaged; a player's state or a saved location that deep fails the load, which leaves nothing
+// loaded; the file is never changed.
+TEST_F(Profiles, PartsNestedAMillionLevelsDeepAreRefused) {
+  std::string Deep;
+  for (int I = 0; I < 1000000; ++I) {
+    Deep += "<a>";
+  }
+  for (int I = 0; I < 1000000; ++I) {
+    Deep += "</a>";
+  }
+  TPlayer* P = Blank();
+  LoadWorld();
+  P->Save();
+  P->Unload();
+  const std::string Plr = P->ProfileFileName();
+  const std::string Brief = Entry(Plr, "Brief.cfg");
+  const std::string State = Entry(Plr, "Player.cfg");
+  const auto Rewrite = [&](const TProfileFiles::TEntries& Entries) {
+    TProfileFiles(Plr).Write(Entries, nullptr);
+    return ReadFile(Plr);
+  };
+  std::string Written = Rewrite({{"Brief.cfg", Deep}, {"Player.cfg", State}});
+  EXPECT_TRUE(Reopen()->Corrupted());
+  EXPECT_EQ(ReadFile(Plr), Written);
+  for (const std::string& Part : {std::string("Player.cfg"), std::string("loc\\Dock.loc")}) {
+    TProfileFiles::TEntries Entries{{"Brief.cfg", Brief}, {"Player.cfg", State}};
+    if (Part == "Player.cfg") {
+      Entries[1].second = ZCompress(Deep, 1);
+    } else {
+      Entries.emplace_back(Part, ZCompress(Deep, 1));
+    }
+    Written = Rewrite(Entries);
+    TPlayer* Back = Reopen();
+    ASSERT_FALSE(Back->Corrupted()) << Part;
+    EXPECT_THROW(Back->Load(nullptr), EGException) << Part;
+    EXPECT_FALSE(Back->Loaded()) << Part;
+    EXPECT_EQ(GameObjectCollector->Count(), 0) << Part;
+    EXPECT_EQ(ReadFile(Plr), Written) << Part;
+  }
+}
