@@ -60,8 +60,10 @@ function(hoe_test name)
   else()
     target_precompile_headers(${name} REUSE_FROM hoe_test_headers)
   endif()
+  # Labelled with the program's name: a preset may run the tests of some programs only.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "HOE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" ${timeout})
+    PROPERTIES ENVIRONMENT "HOE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" LABELS ${name}
+               ${timeout})
 endfunction()
 
 # hoe_bench(NAME SOURCES... DEPS ...): one Google Benchmark program.
