@@ -40,7 +40,6 @@ bool ContainsPoint(const TGRectFloat& R, const TGFlatVector& P) {
 
 constexpr int32_t CHintSelectingLevel = 20;
 constexpr const char* CHintSelectingGoal = "$#GOAL#Click an item in the list.$";
-constexpr const char* CFaultSound = "UI\\GameScreen\\Fault.ogg";
 
 TLocation* ActiveLocationOf(const TBaseGameScreen* S) {
   return S ? S->ActiveLocation() : nullptr;
