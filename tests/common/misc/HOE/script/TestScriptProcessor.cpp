@@ -289,7 +289,7 @@ TEST_F(ScriptProcessorTest, MathRandomUsesTheProgramsGenerator) {
 TEST_F(ScriptProcessorTest, OtherThreadsHandTheirCallsOver) {
   Processor->AddObject("Polly", Polly.get(), true, nullptr);
   TGVariant FromWorker;
-  bool Raised = false;
+  std::atomic<bool> Raised = false; // read by this thread while the worker runs
   std::thread Worker([&] {
     Processor->Eval("Polly.Words * 2", FromWorker);
     try {
