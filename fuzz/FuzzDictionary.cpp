@@ -5,6 +5,7 @@
 //
 // The input: parts split by a line "--": the current language's name, the common dictionary,
 // the language depository's dictionary, then a text to translate.
+#include "FuzzParts.h"
 #include "base/UGError.h"
 #include "io/UGFileUtils.h"
 #include "io/UGNativeFileSystem.h"
@@ -23,19 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> Parts(const std::string& Text) {
-  std::vector<std::string> Out;
-  size_t Start = 0;
-  for (size_t At = Text.find("\n--\n"); At != std::string::npos && Out.size() < 3;
-       At = Text.find("\n--\n", Start)) {
-    Out.push_back(Text.substr(Start, At - Start));
-    Start = At + 4;
-  }
-  Out.push_back(Text.substr(Start));
-  Out.resize(4);
-  return Out;
-}
 
 // Loads a depository holding only the dictionary Text (none when Text is empty).
 void LoadDepository(TGResourceLibrary& Library, const fs::path& Folder, const std::string& Text,
@@ -61,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const fs::path Root =
       fs::temp_directory_path() / ("hoe-fuzz-dictionary-" + std::to_string(getpid()));
   const std::vector<std::string> P =
-      Parts(std::string(reinterpret_cast<const char*>(Data), Size));
+      SplitParts(std::string(reinterpret_cast<const char*>(Data), Size), 4, true);
   LangDictionary().Clear();
   LangDictionary().SetCurrentLanguage(P[0].substr(0, 16));
   {

@@ -8,6 +8,7 @@
 // ("loc\Fuzz.loc"). Switch 1 stores the player's state as it is instead of compressed, switch 2
 // makes the whole input after the first byte the archive file itself, switch 4 gives the
 // archive a checksum that does not match.
+#include "FuzzParts.h"
 #include "app/UGClassTables.h"
 #include "io/UGCRC32.h"
 #include "io/UGFileUtils.h"
@@ -55,24 +56,12 @@ struct TWorld {
   fs::path Content;
 };
 
-std::vector<std::string> Parts(const std::string& Text) {
-  std::vector<std::string> Out;
-  size_t Start = 0;
-  for (size_t At = Text.find("\n--\n"); At != std::string::npos && Out.size() < 2;
-       At = Text.find("\n--\n", Start)) {
-    Out.push_back(Text.substr(Start, At - Start));
-    Start = At + 4;
-  }
-  Out.push_back(Text.substr(Start));
-  return Out;
-}
-
 void WriteProfile(const std::string& Plr, uint8_t Switches, const std::string& Rest) {
   if (Switches & 2) {
     WriteFile(Plr, Rest);
     TProfileFiles(Plr).UpdateChecksum();
   } else {
-    const std::vector<std::string> P = Parts(Rest);
+    const std::vector<std::string> P = SplitParts(Rest, 3);
     TProfileFiles::TEntries Entries{{"Brief.cfg", P[0]}};
     if (P.size() > 1) {
       Entries.emplace_back("Player.cfg", (Switches & 1) ? P[1] : ZCompress(P[1], 1));

@@ -15,20 +15,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The picture of a run's last frame after Seconds of a first start in Play, as File.
-bool ShootTheEndOf(TPlayground& Play, double Seconds, const std::string& File) {
-  TPlayScript Script(HOE_CONTENT);
-  Script.Wait(Seconds);
+// The picture of the last frame of Script played in Play, as File: of the logical screen, or
+// with a window size in Window ("1280x720") as that window shows it.
+bool ShootTheLastFrame(TPlayground& Play, const TPlayScript& Script, const std::string& File,
+                       const std::string& Window = "") {
   TPlayOptions Options;
   Options.Frames = Script.FrameCount();
   Options.Arguments = "--hide-overlays";
-  Options.Screenshot = File;
-  const TPlayResult Run = Play.Play(Script, "one-picture.rec", Options);
+  if (Window.empty()) {
+    Options.Screenshot = File;
+  } else {
+    Options.Arguments += " --window " + Window + " --screenshot-window " + File;
+  }
+  const TPlayResult Run = Play.Play(Script, "picture.rec", Options);
   if (!fs::exists(File)) {
     std::fprintf(stderr, "No picture %s:\n%s\n", File.c_str(), Run.Output.c_str());
     return false;
   }
   return true;
+}
+
+// The picture of a run's last frame after Seconds of a first start in Play, as File.
+bool ShootTheEndOf(TPlayground& Play, double Seconds, const std::string& File) {
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(Seconds);
+  return ShootTheLastFrame(Play, Script, File);
+}
+
+// The language file beside the program chooses the dictionary's French column.
+void SpeakFrench(TPlayground& Play) {
+  const fs::path Languages = fs::path(Play.ProgramFolder()) / "localization";
+  fs::remove_all(Languages);
+  fs::create_directories(Languages);
+  std::ofstream(Languages / "loc.cfg") << "<Loc><Loc Lang=\"FRA\" Current=\"True\"/></Loc>";
 }
 
 // The logos, a second into a first start.
@@ -43,27 +62,16 @@ bool ShootTheFirstStartInAWideWindow(const std::string& Folder) {
   TPlayground Play(HOE_PROGRAM);
   TPlayScript Script(HOE_CONTENT);
   Script.Wait(9.0);
-  const std::string File = Folder + "/00b-first-start-in-a-wide-window.png";
-  TPlayOptions Options;
-  Options.Frames = Script.FrameCount();
-  Options.Arguments = "--hide-overlays --window 1280x720 --screenshot-window " + File;
-  const TPlayResult Run = Play.Play(Script, "wide.rec", Options);
-  if (!fs::exists(File)) {
-    std::fprintf(stderr, "No picture %s:\n%s\n", File.c_str(), Run.Output.c_str());
-    return false;
-  }
-  return true;
+  return ShootTheLastFrame(Play, Script, Folder + "/00b-first-start-in-a-wide-window.png",
+                           "1280x720");
 }
 
-// The harbour in French: the language file beside the program chooses the dictionary's column.
+// The harbour in French.
 bool ShootTheHarbourInFrench(const std::string& Folder) {
   TPlayground Play(HOE_PROGRAM);
   Play.SetFlag("NoSplash");
   Play.SetFlag("StartLoc", "Harbour.loc");
-  const fs::path Languages = fs::path(Play.ProgramFolder()) / "localization";
-  fs::remove_all(Languages);
-  fs::create_directories(Languages);
-  std::ofstream(Languages / "loc.cfg") << "<Loc><Loc Lang=\"FRA\" Current=\"True\"/></Loc>";
+  SpeakFrench(Play);
   return ShootTheEndOf(Play, 12.0, Folder + "/18-harbour-in-french.png");
 }
 
@@ -72,22 +80,10 @@ bool ShootTheHarbourInFrench(const std::string& Folder) {
 bool ShootTheTutorialInFrench(const std::string& Folder) {
   TPlayground Play(HOE_PROGRAM);
   Play.SetFlag("NoSplash");
-  const fs::path Languages = fs::path(Play.ProgramFolder()) / "localization";
-  fs::remove_all(Languages);
-  fs::create_directories(Languages);
-  std::ofstream(Languages / "loc.cfg") << "<Loc><Loc Lang=\"FRA\" Current=\"True\"/></Loc>";
+  SpeakFrench(Play);
   TPlayScript Script(HOE_CONTENT);
   Script.Wait(6.0).MoveTo(ObjectCentre(HOE_CONTENT, "Arrival.loc", "DifficultyTimed")).Wait(1.5);
-  TPlayOptions Options;
-  Options.Frames = Script.FrameCount();
-  Options.Arguments = "--hide-overlays";
-  Options.Screenshot = Folder + "/19-tutorial-in-french.png";
-  const TPlayResult Run = Play.Play(Script, "tutorial.rec", Options);
-  if (!fs::exists(Options.Screenshot)) {
-    std::fprintf(stderr, "No picture %s:\n%s\n", Options.Screenshot.c_str(), Run.Output.c_str());
-    return false;
-  }
-  return true;
+  return ShootTheLastFrame(Play, Script, Folder + "/19-tutorial-in-french.png");
 }
 
 // The options of a first start, with the music turned down to nothing and the sound up to
@@ -95,16 +91,7 @@ bool ShootTheTutorialInFrench(const std::string& Folder) {
 bool ShootTheOptions(const std::string& Folder) {
   TPlayground Play(HOE_PROGRAM);
   const TPlayScript Script = TurnTheVolumesToTheirEnds(Play, HOE_CONTENT);
-  TPlayOptions Options;
-  Options.Frames = Script.FrameCount();
-  Options.Arguments = "--hide-overlays";
-  Options.Screenshot = Folder + "/17b-options.png";
-  const TPlayResult Run = Play.Play(Script, "options.rec", Options);
-  if (!fs::exists(Options.Screenshot)) {
-    std::fprintf(stderr, "No picture %s:\n%s\n", Options.Screenshot.c_str(), Run.Output.c_str());
-    return false;
-  }
-  return true;
+  return ShootTheLastFrame(Play, Script, Folder + "/17b-options.png");
 }
 
 bool ShootTheGame(const std::string& Folder, const std::string& Until) {
