@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FreeLoadedLocation(L);
   World.Scripts->Clear();
   TBaseLocation* Again = Load(First); // what was saved must load
-  if (Save(Again) != First) {
+  if (const std::string Second = Save(Again); Second != First) {
+    std::fprintf(stderr, "Saved once:\n%s\nSaved again:\n%s\n", First.c_str(), Second.c_str());
     std::abort();
   }
   FreeLoadedLocation(Again);

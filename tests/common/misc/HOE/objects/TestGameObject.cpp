@@ -87,6 +87,16 @@ TEST_F(GameObjectTest, AnObjectReadsBackAsItWasSaved) {
   TGObjectPtr<TGXMLNode> Tool(World.Obj("Hook")->SaveToXML());
   EXPECT_EQ(Tool->GetStrAttr("IconURL"), "Green.png");
   EXPECT_ERROR_TEXT(Copy->Positions()->Position(3), "Wrong position index");
+  // Properties without a value (a list that evaluated to nothing) leave no empty element that
+  // would not read back: saved, read and saved again, the text is the same.
+  TGameObject* Wreck = World.Obj("Wreck");
+  Wreck->Attrs()->AddProperty("Nothing", TGVariant());
+  TGObjectPtr<TGXMLNode> Once(Wreck->SaveToXML());
+  EXPECT_EQ(Once->GetChilds("DynProperties")->GetCount(), 0);
+  TGObjectPtr<TGameObject> Read(new TGameObject(nullptr));
+  Read->LoadFromXML(Once.get());
+  TGObjectPtr<TGXMLNode> Twice(Read->SaveToXML());
+  EXPECT_EQ(Twice->SaveToString(), Once->SaveToString());
 }
 
 TEST_F(GameObjectTest, MovingKeepsTheSizeAndPicturesFollowTheRectangle) {
