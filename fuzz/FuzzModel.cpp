@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -40,6 +41,22 @@ std::string XML(const TGModel& M) {
   return Node->SaveToString();
 }
 
+std::string Binary(const TGModel& M) {
+  TGMemoryStream Out;
+  TGWriter Writer(Out);
+  M.SaveToBinary(Writer);
+  return Out.Data();
+}
+
+// Two saved forms that must be the same; the input's both forms are shown when they are not.
+void Same(const std::string& Expected, const std::string& Got, const char* What) {
+  if (Got != Expected) {
+    std::fprintf(stderr, "%s differs:\n%s\n--- instead of ---\n%s\n", What, Got.c_str(),
+                 Expected.c_str());
+    std::abort();
+  }
+}
+
 TGObjectPtr<TGModel> Load(const std::string& Data) {
   TGObjectPtr<TGModel> M(new TGModel());
   TGMemoryStream In(Data);
@@ -57,15 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const EGException&) {
     return 0;
   }
-  // What was loaded saves in both forms, and each loads again and says the same.
+  // What was loaded saves in both forms, and each loads again and saves the same: the XML form
+  // as it was, the binary form to the same bytes, also when it comes from the XML form. (The
+  // binary form writes an empty rotation track as the identity at time 0, so a model read from
+  // it may say so in its XML form.)
   const std::string First = XML(*M);
-  if (XML(*Load(First)) != First)
-    std::abort();
-  TGMemoryStream Binary;
-  TGWriter Writer(Binary);
-  M->SaveToBinary(Writer);
-  if (XML(*Load(Binary.Data())) != First)
-    std::abort();
+  const std::string Bytes = Binary(*M);
+  Same(First, XML(*Load(First)), "the XML form read again");
+  Same(Bytes, Binary(*Load(First)), "the binary form of the XML form");
+  Same(Bytes, Binary(*Load(Bytes)), "the binary form read again");
   // Playing, skinning, measuring and ray tests; extreme keys may give any numbers, not a crash.
   if (M->Animations()->GetCount() > 0)
     M->SetCurrentAnimation(M->Animations()->GetItem(0));
