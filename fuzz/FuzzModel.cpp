@@ -48,13 +48,21 @@ std::string Binary(const TGModel& M) {
   return Out.Data();
 }
 
-// Two saved forms that must be the same; the input's both forms are shown when they are not.
+// Two saved forms that must be the same; where they part is shown when they are not.
 void Same(const std::string& Expected, const std::string& Got, const char* What) {
-  if (Got != Expected) {
-    std::fprintf(stderr, "%s differs:\n%s\n--- instead of ---\n%s\n", What, Got.c_str(),
-                 Expected.c_str());
-    std::abort();
+  if (Got == Expected) {
+    return;
   }
+  size_t At = 0;
+  while (At < Got.size() && At < Expected.size() && Got[At] == Expected[At]) {
+    ++At;
+  }
+  std::fprintf(stderr, "%s differs from byte %zu on (%zu bytes instead of %zu)\n", What, At,
+               Got.size(), Expected.size());
+  std::fwrite(Got.data(), 1, Got.size(), stderr);
+  std::fputs("\n--- instead of ---\n", stderr);
+  std::fwrite(Expected.data(), 1, Expected.size(), stderr);
+  std::abort();
 }
 
 TGObjectPtr<TGModel> Load(const std::string& Data) {
@@ -74,15 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const EGException&) {
     return 0;
   }
-  // What was loaded saves in both forms, and each loads again and saves the same: the XML form
-  // as it was, the binary form to the same bytes, also when it comes from the XML form. (The
-  // binary form writes an empty rotation track as the identity at time 0, so a model read from
-  // it may say so in its XML form.)
+  // What was loaded saves in both forms, and each loads again and saves the same. The XML form
+  // rounds numbers and keeps an empty rotation track that the binary form writes as the
+  // identity at time 0, so the forms are compared as XML after a pass through the binary form.
   const std::string First = XML(*M);
   const std::string Bytes = Binary(*M);
   Same(First, XML(*Load(First)), "the XML form read again");
-  Same(Bytes, Binary(*Load(First)), "the binary form of the XML form");
   Same(Bytes, Binary(*Load(Bytes)), "the binary form read again");
+  Same(XML(*Load(Bytes)), XML(*Load(Binary(*Load(First)))), "the XML form through the binary form");
   // Playing, skinning, measuring and ray tests; extreme keys may give any numbers, not a crash.
   if (M->Animations()->GetCount() > 0)
     M->SetCurrentAnimation(M->Animations()->GetItem(0));
