@@ -68,15 +68,20 @@ TEST(Viewer, ReportsMissingResourcesAndBadCommandLines) {
 
 // A file is taken by its path as a person types it: from the content folder it lies in, or from
 // --resources when that holds it. A file of no content folder is refused with the reason.
+// (The pictures compared are of a still picture: an animated one is shown after the first
+// frame's time, which the machine's pace decides.)
 TEST(Viewer, TakesFilesByTheirPathsAsWellAsByURLs) {
+  const fs::path Lantern = fs::path(HOE_CONTENT) / "gfx" / "Demo" / "Lantern.png";
   const fs::path Arm = fs::path(HOE_CONTENT) / "gfx" / "Models" / "Arm.x";
   const std::string Content = std::string("--resources ") + HOE_CONTENT;
   std::string Out;
-  const std::string ByURL = Show("Models\\Arm.x", Content, Out);
+  const std::string ByURL = Show("Demo\\Lantern.png", Content, Out);
   ASSERT_FALSE(ByURL.empty()) << Out;
-  EXPECT_EQ(Show(fs::relative(Arm).string(), "", Out), ByURL) << Out;
+  EXPECT_EQ(Show(fs::relative(Lantern).string(), "", Out), ByURL) << Out;
+  EXPECT_NE(Out.find("Showing Demo\\Lantern.png (TGSprite)"), std::string::npos) << Out;
+  EXPECT_EQ(Show(Lantern.string(), Content, Out), ByURL) << Out;
+  EXPECT_FALSE(Show(fs::relative(Arm).string(), "", Out).empty()) << Out;
   EXPECT_NE(Out.find("Showing Models\\Arm.x (TGModel)"), std::string::npos) << Out;
-  EXPECT_EQ(Show(Arm.string(), Content, Out), ByURL) << Out;
   EXPECT_FALSE(Show((fs::path(HOE_CONTENT) / "loc" / "Harbour.loc").string(), "", Out).empty())
       << Out;
   EXPECT_NE(Out.find("Showing Harbour.loc (TLocationWithGoalAllItemsCollected"), std::string::npos)

@@ -114,11 +114,14 @@ protected:
     return Device < 0 ? nullptr
                       : SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(Device));
   }
-  // From (100, 300) the stick pushed right until the cursor is on the button, then let go.
+  // From (400, 300) the stick pushed part of the way right until the cursor is on the button
+  // (500 to 600), then let go. Frames run at the machine's pace, each at most 50 ms of game time:
+  // at this push a frame moves the cursor 13 pixels at most, so a frame or two before the
+  // release is seen cannot carry it past the button on a busy machine.
   void PushRightOntoTheButton(SDL_Joystick* Stick) {
-    EXPECT_EQ(MovedTo(100, 300), (TGPoint{100, 300}));
-    SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
-    EXPECT_TRUE(RunUntil([] { return App->MousePos().X >= 530; }));
+    EXPECT_EQ(MovedTo(400, 300), (TGPoint{400, 300}));
+    SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 19660);
+    EXPECT_TRUE(RunUntil([] { return App->MousePos().X >= 520; }));
     SDL_JoystickSetVirtualAxis(Stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
     RunFrames(2);
   }
