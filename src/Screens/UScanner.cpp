@@ -161,7 +161,6 @@ void TScanner::SetObject(TGameObject* Obj) {
       L->ScannerUsed = true;
     }
   }
-  FCurrColor = TGColor(0xFFFFFFFF);
   if (FObject && FObject != FLastGameObject) {
     UnSubscribe(FObject);
   }
@@ -179,10 +178,10 @@ void TScanner::SetObject(TGameObject* Obj) {
       FGfx->Update(0); // an animation's channels take their first values
     }
     ComputeCentre();
-    // The picture is drawn as a silhouette in the tint: tinted from its first frame, it never
-    // flashes in white before the next update.
-    ComputeTint();
   }
+  // The picture is drawn as a silhouette in the tint: tinted from its first frame, it never
+  // flashes in white before the next update (white without a selection).
+  ComputeTint();
   if (TGWidget* Scanner = FGameScreen ? FGameScreen->FindWidget(CScannerWidget) : nullptr) {
     if (TGWidget* Active = Scanner->FindWidget("Active")) {
       Active->SetVisible(!Obj);
@@ -328,6 +327,7 @@ void TScanner::ComputeTint() {
   const auto Time = static_cast<int32_t>(T * static_cast<float>(FScannerBehavior->TotalTime()));
   auto* Channel = TryObjectCast<TGMovie>(FScannerBehavior->Channels(0));
   if (!Channel) {
+    FCurrColor = TGColor(0xFFFFFFFF);
     return;
   }
   TGColor C = Channel->Color()->GetColorValue(Time);

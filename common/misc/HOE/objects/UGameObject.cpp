@@ -510,9 +510,11 @@ TGXMLNode* TBaseGameObject::SaveToXML() const {
     N->SetLongwordAttrDef("Color", 0xFFFFFFFF, P.Color);
   }
   // Properties without a value are not written: an element left empty would not read back.
-  TGObjectPtr<TGXMLNode> Props(FAttrs->SaveToXML(nullptr));
-  if (Props->GetChildsCount() > 0) {
-    XML->AddNode(Props.release());
+  if (FAttrs->GetPropCount() > 0) {
+    TGObjectPtr<TGXMLNode> Props(FAttrs->SaveToXML(nullptr));
+    if (Props->GetChildsCount() > 0) {
+      XML->AddNode(Props.release());
+    }
   }
   return XML.release();
 }
