@@ -194,6 +194,7 @@ void TGameScreen::AfterConstruction() {
   RegisterOwnSpeechPositions();
   FHint = new TGameHint(this, this);
   CurrentPlayer->PushState(gsGame);
+  FStatePushed = true;
   if (Library) {
     Library->GetResourceEx("PDAScreen.win", false);
   }
@@ -296,7 +297,9 @@ void TGameScreen::Destroy() {
     } catch (const std::exception& E) {
       ODS("The profile was not unloaded cleanly: %s", E.what());
     }
-    CurrentPlayer->PopState(gsGame);
+    if (std::exchange(FStatePushed, false)) {
+      CurrentPlayer->PopState(gsGame);
+    }
   }
   if (Current == this) {
     Current = nullptr;

@@ -208,6 +208,8 @@ private:
   bool FEndingDemo = false;
   TSyncProc FSyncProc;
   bool FFirstUpdate = true;
+  // The game state is pushed once the profile has loaded; a screen whose load failed pops none.
+  bool FStatePushed = false;
   TScanner* FScanner = nullptr;                           // owned
   TGameHint* FHint = nullptr;                             // owned
   TGameInterface* FGameInterface = nullptr;               // owned

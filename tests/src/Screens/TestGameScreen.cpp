@@ -5,6 +5,7 @@
 // frame; a flight that cannot start leaves its object where it was; a location switch fades
 // out, saves and fades in.
 #include "GameScreenTest.h"
+#include "player/UProfileFiles.h"
 
 TEST_F(GameScreenTest, ThePanelListsTheFirstPage) {
   EXPECT_FALSE(ListEntry(1).empty());
@@ -93,6 +94,22 @@ TEST_F(GameScreenTest, ASwitchFadesOutSavesAndFadesIn) {
   Saved.reset();
   EXPECT_TRUE(World.Obj("Bottle"));
   EXPECT_EQ(Screen->ActiveLocation()->ID, "Lighthouse");
+}
+
+// A profile whose game cannot be read gives no play screen, and the menu below keeps its
+// state: the screen takes back only the state it pushed.
+TEST_F(GameScreenTest, AProfileThatCannotLoadLeavesTheMenusStateAsItWas) {
+  Screen.reset(); // back at the menu (opened from the map), saved
+  Player->PushState(gsMapScreen);
+  Player->PushState(gsMainMenu);
+  TProfileFiles(Player->ProfileFileName())
+      .Write({{"Player.cfg", "not a compressed game"}}, [](const std::string&) { return true; });
+  EXPECT_THROW(Screen.reset(New<TGameScreen>(nullptr)), EGException);
+  EXPECT_FALSE(Screen);
+  EXPECT_FALSE(Player->Loaded());
+  EXPECT_EQ(Player->GameState(), gsMainMenu);
+  Player->PopState(gsMainMenu);
+  EXPECT_EQ(Player->GameState(), gsMapScreen);
 }
 
 TEST_F(GameScreenTest, AClueHintShinesOnTheEntryOfItsGroupTheFirstOneToo) {
