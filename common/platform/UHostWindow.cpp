@@ -1,6 +1,7 @@
 #include "platform/UHostWindow.h"
 
 #include "platform/UKeyCodes.h"
+#include "platform/UUtf8.h"
 
 #include <SDL.h>
 
@@ -34,50 +35,6 @@ bool IsHeadlessDriver(const char* Driver) {
 
 std::string SDLFailure(const char* What) {
   return std::string(What) + ": " + SDL_GetError();
-}
-
-// One code point of UTF-8 text starting at Pos, which moves past it. A malformed sequence gives
-// U+FFFD and skips one byte.
-char32_t NextCodePoint(std::string_view Text, std::size_t& Pos) {
-  const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Text[K]); };
-  const unsigned char Lead = Byte(Pos);
-  int Length;
-  char32_t Ch;
-  if (Lead < 0x80) {
-    ++Pos;
-    return Lead;
-  } else if (Lead >= 0xC2 && Lead <= 0xDF) {
-    Length = 2;
-    Ch = Lead & 0x1F;
-  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-    Length = 3;
-    Ch = Lead & 0x0F;
-  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-    Length = 4;
-    Ch = Lead & 0x07;
-  } else {
-    ++Pos;
-    return U'\uFFFD';
-  }
-  if (Pos + Length > Text.size()) {
-    ++Pos;
-    return U'\uFFFD';
-  }
-  for (int K = 1; K < Length; ++K) {
-    const unsigned char Next = Byte(Pos + K);
-    if ((Next & 0xC0) != 0x80) {
-      ++Pos;
-      return U'\uFFFD';
-    }
-    Ch = (Ch << 6) | (Next & 0x3F);
-  }
-  static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (Ch < Smallest[Length] || Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF)) {
-    ++Pos;
-    return U'\uFFFD';
-  }
-  Pos += Length;
-  return Ch;
 }
 
 // The character a key types besides its text, as Windows posts it with the key-down.
@@ -321,7 +278,7 @@ void THostWindow::DispatchText(const char* Text) {
   const std::string_view View = Text;
   std::size_t Pos = 0;
   while (Pos < View.size()) {
-    const char32_t Ch = NextCodePoint(View, Pos);
+    const char32_t Ch = DecodeUTF8(View, Pos);
     // Control characters come from the key-downs (Enter, Tab...), never twice.
     if (Ch >= 0x20 && Ch != 0x7F)
       FListener->HostKeyPress(Ch);

@@ -1,6 +1,7 @@
 #include "base/UGStrUtils.h"
 
 #include "base/UGError.h"
+#include "platform/UUtf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -472,58 +473,6 @@ std::string ChangeFileExt(std::string_view Name, std::string_view Ext) {
   return std::string(Name.substr(0, Pos)) + std::string(Ext);
 }
 
-namespace {
-
-// Decodes one code point at S[I], advancing I; invalid sequences give U+FFFD and one byte.
-char32_t DecodeUTF8(std::string_view S, size_t& I) {
-  unsigned char C = static_cast<unsigned char>(S[I]);
-  if (C < 0x80) {
-    ++I;
-    return C;
-  }
-  int Len = C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 0;
-  if (Len == 0 || C > 0xF4 || I + static_cast<size_t>(Len) > S.size()) {
-    ++I;
-    return 0xFFFD;
-  }
-  char32_t CP = C & (0x7F >> Len);
-  for (int K = 1; K < Len; ++K) {
-    unsigned char N = static_cast<unsigned char>(S[I + static_cast<size_t>(K)]);
-    if ((N & 0xC0) != 0x80) {
-      ++I;
-      return 0xFFFD;
-    }
-    CP = (CP << 6) | (N & 0x3F);
-  }
-  static const char32_t MinForLen[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (CP < MinForLen[Len] || CP > 0x10FFFF || (CP >= 0xD800 && CP <= 0xDFFF)) {
-    ++I;
-    return 0xFFFD;
-  }
-  I += static_cast<size_t>(Len);
-  return CP;
-}
-
-void AppendUTF8(std::string& Out, char32_t CP) {
-  if (CP < 0x80) {
-    Out += static_cast<char>(CP);
-  } else if (CP < 0x800) {
-    Out += static_cast<char>(0xC0 | (CP >> 6));
-    Out += static_cast<char>(0x80 | (CP & 0x3F));
-  } else if (CP < 0x10000) {
-    Out += static_cast<char>(0xE0 | (CP >> 12));
-    Out += static_cast<char>(0x80 | ((CP >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (CP & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (CP >> 18));
-    Out += static_cast<char>(0x80 | ((CP >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((CP >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (CP & 0x3F));
-  }
-}
-
-} // namespace
-
 std::u16string UTF8ToUTF16(std::string_view S) {
   std::u16string Out;
   Out.reserve(S.size());
@@ -588,21 +537,9 @@ bool IsXMLText(std::string_view S) {
       ++I;
       continue;
     }
-    const size_t Length = C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 0;
-    if (Length == 0 || C > 0xF4 || I + Length > S.size())
+    char32_t Code;
+    if (!TryDecodeUTF8(S, I, Code) || Code == 0xFFFE || Code == 0xFFFF)
       return false;
-    uint32_t Code = C & (0x3F >> (Length - 1));
-    for (size_t K = 1; K < Length; ++K) {
-      const auto Next = static_cast<unsigned char>(S[I + K]);
-      if ((Next & 0xC0) != 0x80)
-        return false;
-      Code = Code << 6 | (Next & 0x3F);
-    }
-    static constexpr uint32_t CShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (Code < CShortest[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF) ||
-        Code == 0xFFFE || Code == 0xFFFF)
-      return false;
-    I += Length;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include "base/UGStrUtils.h"
 #include "drawables/UGGraphic.h"
 #include "object/UGClassBuilder.h"
+#include "platform/UUtf8.h"
 #include "text/UGFont.h"
 #include "widgets/UGWindow.h"
 #include "xml/UGXMLNode.h"
@@ -38,24 +39,6 @@ size_t ByteOffset(std::string_view S, int32_t N) {
 
 bool IsScalarValue(char32_t C) {
   return C <= 0x10FFFF && (C < 0xD800 || C > 0xDFFF);
-}
-
-void AppendUTF8(std::string& S, char32_t C) {
-  if (C < 0x80) {
-    S += static_cast<char>(C);
-  } else if (C < 0x800) {
-    S += static_cast<char>(0xC0 | (C >> 6));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += static_cast<char>(0xE0 | (C >> 12));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (C >> 18));
-    S += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (C & 0x3F));
-  }
 }
 
 // The line without its closing carriage return.

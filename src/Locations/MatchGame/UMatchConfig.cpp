@@ -1,6 +1,7 @@
 #include "Locations/MatchGame/UMatchConfig.h"
 
 #include "base/UGFormat.h"
+#include "platform/UUtf8.h"
 #include "resources/UGConfig.h"
 #include "resources/UGResourceLibrary.h"
 #include "xml/UGXMLNode.h"
@@ -36,8 +37,7 @@ void TMatchConfig::LoadMiscTuning(const TGXMLNode& Root) {
   std::string Separator = Root.GetStrAttrDef("ThousandsSeparator", ThousandsSeparator);
   size_t Length = 0;
   if (!Separator.empty()) {
-    auto Lead = static_cast<unsigned char>(Separator[0]);
-    Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 1;
+    Length = UTF8SequenceLength(static_cast<unsigned char>(Separator[0]));
   }
   ThousandsSeparator = Separator.substr(0, Length);
 

@@ -9,6 +9,7 @@
 #include "locations/ULocation.h"
 #include "math/UGMathUtils.h"
 #include "object/UGClassBuilder.h"
+#include "platform/UUtf8.h"
 #include "resources/UGLangDictionary.h"
 #include "widgets/UFadeWindow.h"
 #include "widgets/UGLabel.h"
@@ -25,9 +26,7 @@ constexpr int32_t LetterTime = 100; // milliseconds per typed character
 
 // The length of the first code point of S.
 size_t CodePointLength(std::string_view S) {
-  unsigned char C = static_cast<unsigned char>(S[0]);
-  size_t N = C < 0x80 ? 1 : C < 0xE0 ? 2 : C < 0xF0 ? 3 : 4;
-  return std::min(N, S.size());
+  return std::min(UTF8SequenceLength(static_cast<unsigned char>(S[0])), S.size());
 }
 
 // The child the fade layer goes after so that Text stays above it: the one before Text (the
