@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <numbers>
 
 G_IMPLEMENT_CLASS(TMorocco_06_puzzle)
 
@@ -71,24 +70,6 @@ float Distance(const TGPoint& A, const TGPoint& B) {
   return std::hypot(static_cast<float>(A.X - B.X), static_cast<float>(A.Y - B.Y));
 }
 
-int32_t TEdge::DotProduct(const TEdge& Other) const {
-  return (P2.X - P1.X) * (Other.P2.X - Other.P1.X) + (P2.Y - P1.Y) * (Other.P2.Y - Other.P1.Y);
-}
-
-float TEdge::Length() const {
-  return Distance(P1, P2);
-}
-
-float TEdge::CalcAngle(const TEdge& Other) const {
-  const float Lengths = Length() * Other.Length();
-  if (Lengths <= 0) {
-    return 180;
-  }
-  // Rounding may carry the cosine a hair past 1.
-  const float Cos = std::clamp(static_cast<float>(DotProduct(Other)) / Lengths, -1.0f, 1.0f);
-  return static_cast<float>(std::acos(Cos) * 180 / std::numbers::pi);
-}
-
 } // namespace DiverPath
 
 namespace {
@@ -123,19 +104,6 @@ TGameObject* FindObject(const TBaseLocation* Location, const std::string& ID) {
   return Obj || !GameObjectCollector ? Obj : GameObjectCollector->GetByIDReadOnly(ID);
 }
 
-// A saved integer attribute that must be there and be a number.
-bool ReadInt(const TGXMLNode* Node, const char* Name, int32_t& Value) {
-  if (!Node->HasAttr(Name)) {
-    return false;
-  }
-  try {
-    Value = Node->GetIntAttr(Name);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
-
 } // namespace
 
 void RegisterDiverPathClasses() {
@@ -150,39 +118,6 @@ void TMorocco_06_puzzle::Publish(TGClassBuilder<TMorocco_06_puzzle>& B) {
       .Method("GetPuzzleComplete", &T::GetPuzzleComplete)
       .Method("MoveSomebodyToFinish", &T::MoveSomebodyToFinish)
       .Method("IsPuzzleLocation", &T::IsPuzzleLocation);
-}
-
-void TMorocco_06_puzzle::AfterConstruction() {
-  inherited::AfterConstruction();
-  FForcedPuzzleCompletion = false;
-  FInitialized = false;
-  FRopeSfx = nullptr;
-}
-
-void TMorocco_06_puzzle::Destroy() {
-  ForgetRopeSfx();
-  if (TGXMLNode* Node = FProfileNode) {
-    FProfileNode = nullptr;
-    Node->Free();
-  }
-  inherited::Destroy();
-}
-
-void TMorocco_06_puzzle::Activate() {
-  inherited::Activate();
-  if (!FInitialized) {
-    Initialize();
-    FInitialized = true;
-  }
-}
-
-// A drag cannot outlive the visit: the rope would go on sounding, and on the way back the line
-// would follow a pointer with no button held. Leaving counts as letting go.
-void TMorocco_06_puzzle::Deactivate() {
-  if (FState == psMoving) {
-    EndDrag();
-  }
-  inherited::Deactivate();
 }
 
 // --- Initialisation ----------------------------------------------------------------------------
@@ -215,7 +150,7 @@ void TMorocco_06_puzzle::Initialize() {
           CDotURL);
     }
   }
-  if (FProfileNode && !RestoreFromProfile(FProfileNode)) {
+  if (SavedPuzzle() && !RestoreFromProfile(SavedPuzzle())) {
     ODS("Diver-path puzzle %s: the saved lines are damaged; the puzzle starts afresh", ID);
   }
   if (FForcedPuzzleCompletion) {
@@ -242,7 +177,7 @@ void TMorocco_06_puzzle::FindObjects() {
 bool TMorocco_06_puzzle::RestoreFromProfile(const TGXMLNode* Data) {
   int32_t State = 0;
   TGXMLCollection* DiverNodes = Data->GetChilds("Diver");
-  if (!ReadInt(Data, "State", State) || State < psNone || State > psComplete) {
+  if (!ReadSavedInt(Data, "State", State) || State < psNone || State > psComplete) {
     ODS("Diver-path puzzle %s: the saved \"State\" is missing or out of range", ID);
     return false;
   }
@@ -257,8 +192,8 @@ bool TMorocco_06_puzzle::RestoreFromProfile(const TGXMLNode* Data) {
     for (int K = 0; K < PathNodes->GetCount(); ++K) {
       const TGXMLNode* Node = PathNodes->GetItem(K);
       TEdge E;
-      if (!ReadInt(Node, "P1_X", E.P1.X) || !ReadInt(Node, "P1_Y", E.P1.Y) ||
-          !ReadInt(Node, "P2_X", E.P2.X) || !ReadInt(Node, "P2_Y", E.P2.Y)) {
+      if (!ReadSavedInt(Node, "P1_X", E.P1.X) || !ReadSavedInt(Node, "P1_Y", E.P1.Y) ||
+          !ReadSavedInt(Node, "P2_X", E.P2.X) || !ReadSavedInt(Node, "P2_Y", E.P2.Y)) {
         ODS("Diver-path puzzle %s: edge %d of diver %d's saved line lacks a whole point", ID, K, I);
         return false;
       }
@@ -594,7 +529,7 @@ void TMorocco_06_puzzle::RedrawObjectsOnTop() const {
 
 void TMorocco_06_puzzle::Draw() {
   inherited::Draw();
-  if (!FInitialized) {
+  if (!Initialized()) {
     return;
   }
   const bool Dots = FDot && FDot->Graphic();
@@ -627,12 +562,12 @@ void TMorocco_06_puzzle::SetState(TPuzzleState Value) {
   if (Value == psMoving) {
     StartRopeSfx();
   } else {
-    ForgetRopeSfx();
+    ForgetDragSound();
   }
 }
 
 void TMorocco_06_puzzle::StartRopeSfx() {
-  ForgetRopeSfx();
+  ForgetDragSound();
   if (!AD) {
     return;
   }
@@ -640,51 +575,13 @@ void TMorocco_06_puzzle::StartRopeSfx() {
   if (!Sfx) {
     return;
   }
-  FRopeSfx = Sfx;
-  Subscribe(TGNotification(Sfx, &TGObject::NotifyDestroy),
-            TGNotifyEvent(this, &TMorocco_06_puzzle::OnRopeSfxDestroyed));
+  HoldDragSound(Sfx);
   Sfx->SetVolume(AD->SoundVolume());
   Sfx->SetLooped(true);
   Sfx->SetPaused(false);
 }
 
-void TMorocco_06_puzzle::ForgetRopeSfx() {
-  if (TGAudioState* Sfx = FRopeSfx) {
-    UnSubscribe(Sfx);
-    FRopeSfx = nullptr;
-    Sfx->Stop();
-  }
-}
-
-void TMorocco_06_puzzle::OnRopeSfxDestroyed(TGObject* Sender) {
-  if (Sender == FRopeSfx) {
-    FRopeSfx = nullptr;
-  }
-}
-
 // --- Saving ------------------------------------------------------------------------------------
-
-void TMorocco_06_puzzle::LoadFromXML(TGResourceLibrary* Context, const TGXMLNode* Node) {
-  inherited::LoadFromXML(Context, Node);
-  if (TGXMLNode* Old = FProfileNode) {
-    FProfileNode = nullptr;
-    Old->Free();
-  }
-  TGXMLCollection* Data = Node->GetChilds("ProfileData");
-  if (Data->GetCount() == 1) {
-    FProfileNode = static_cast<TGXMLNode*>(Data->GetItem(0)->Clone(nullptr));
-  }
-}
-
-TGXMLNode* TMorocco_06_puzzle::SaveToXML() const {
-  TGXMLNode* XML = inherited::SaveToXML();
-  if (FInitialized) {
-    // Saving ends a drag in progress, which changes the puzzle: the save is the one caller that
-    // reaches it through a const path.
-    const_cast<TMorocco_06_puzzle*>(this)->SavePuzzleToXML(XML->AddChild("ProfileData"));
-  }
-  return XML;
-}
 
 void TMorocco_06_puzzle::SavePuzzleToXML(TGXMLNode* Node) {
   if (FState == psMoving) {

@@ -6,7 +6,7 @@
 // fade out and the scene's completion script runs. Finished lines are saved with the profile.
 #pragma once
 
-#include "locations/USimpleLocation.h"
+#include "Locations/Puzzles/UDragPuzzleLocation.h"
 #include "math/UGColor.h"
 #include "math/UGMathTypes.h"
 
@@ -33,11 +33,13 @@ struct TEdge {
   static TEdge Create(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     return {{X1, Y1}, {X2, Y2}};
   }
-  int32_t DotProduct(const TEdge& Other) const;
-  float Length() const;
+  TGFlatVector Direction() const { return FlatVec(P2) - FlatVec(P1); }
+  float Length() const { return VectorLength(Direction()); }
   // The unsigned angle between the edges, 0 to 180 degrees; 180 when either has no length (no
   // direction in common), so a zero-length edge never counts as heading the same way.
-  float CalcAngle(const TEdge& Other) const;
+  float CalcAngle(const TEdge& Other) const {
+    return DegreesBetween(Direction(), Other.Direction(), 180);
+  }
   friend bool operator==(const TEdge&, const TEdge&) = default;
 };
 
@@ -66,22 +68,16 @@ float Distance(const TGPoint& A, const TGPoint& B);
 
 } // namespace DiverPath
 
-class TMorocco_06_puzzle : public TLocationWithGoalAllItemsCollected {
-  G_CLASS(TMorocco_06_puzzle, TLocationWithGoalAllItemsCollected)
+class TMorocco_06_puzzle : public TDragPuzzleLocation {
+  G_CLASS(TMorocco_06_puzzle, TDragPuzzleLocation)
   explicit TMorocco_06_puzzle(TGObject* AOwner = nullptr)
-      : TLocationWithGoalAllItemsCollected(AOwner) {}
+      : TDragPuzzleLocation(AOwner) {}
 
-  void AfterConstruction() override;
-  void Activate() override;
-  void Deactivate() override;
   void Update(int32_t AInterval) override;
   void Draw() override;
   void MouseUp(int Button) override;
-  bool IsPuzzleLocation() const override { return true; }
-  void LoadFromXML(TGResourceLibrary* Context, const TGXMLNode* Node) override;
-  TGXMLNode* SaveToXML() const override;
 
-  void Initialize();
+  void Initialize() override;
   void AlignEdges();
   void AlignDivers();
   void OnDiverDown(TBaseGameObject* Sender, int Button);
@@ -98,13 +94,12 @@ class TMorocco_06_puzzle : public TLocationWithGoalAllItemsCollected {
   void CheckCompletion();
   void SetState(DiverPath::TPuzzleState Value);
   // Ends a drag in progress first: what is saved is the idle puzzle.
-  void SavePuzzleToXML(TGXMLNode* Node);
+  void SavePuzzleToXML(TGXMLNode* Node) override;
   void ForcePuzzleCompletion();
   // Nothing to do here: the divers only move along their lines.
   void MoveSomebodyToFinish() {}
 
   DiverPath::TPuzzleState State() const { return FState; }
-  bool Initialized() const { return FInitialized; }
   const std::vector<DiverPath::TEdge>& Edges() const { return FEdges; }
   const std::vector<DiverPath::TDiver>& Divers() const { return FDivers; }
   DiverPath::TDiver& Diver(int Index) { return FDivers.at(Index); }
@@ -114,7 +109,7 @@ class TMorocco_06_puzzle : public TLocationWithGoalAllItemsCollected {
   const std::vector<TGPoint>& AvailablePoints() const { return FAvailablePoints; }
   const std::vector<TGPoint>& UsedPoints() const { return FUsedPoints; }
   float AfterCompleteTimer() const { return FAfterCompleteTimer; }
-  TGAudioState* RopeSfx() const { return FRopeSfx; }
+  TGAudioState* RopeSfx() const { return DragSound(); }
   TGSymbol* Dot() const { return FDot; }
   // The alpha the lines are drawn with: opaque, fading out within a second of completion.
   uint8_t LineAlpha() const;
@@ -122,7 +117,10 @@ class TMorocco_06_puzzle : public TLocationWithGoalAllItemsCollected {
   static void Publish(TGClassBuilder<TMorocco_06_puzzle>& B);
 
 protected:
-  void Destroy() override;
+  bool Dragging() const override { return FState == DiverPath::psMoving; }
+  // Leaving counts as letting go: the rope would go on sounding, and on the way back the line
+  // would follow a pointer with no button held.
+  void LetGo() override { EndDrag(); }
 
 private:
   // The divers take the mouse; missing objects are reported once.
@@ -141,14 +139,10 @@ private:
   void DrawDiverAt(const DiverPath::TDiver& Diver, const TGPoint& P) const;
   void RedrawObjectsOnTop() const;
   void StartRopeSfx();
-  void ForgetRopeSfx();
-  void OnRopeSfxDestroyed(TGObject* Sender);
   int32_t StateOrdinal() const { return FState; }
 
   bool FForcedPuzzleCompletion = false;
-  TGXMLNode* FProfileNode = nullptr; // owned
   DiverPath::TPuzzleState FState = DiverPath::psNone;
-  bool FInitialized = false;
   TGSymbol* FDot = nullptr; // owned
   std::vector<DiverPath::TEdge> FEdges;
   TGPoint FCurPoint{};
@@ -157,5 +151,4 @@ private:
   std::vector<DiverPath::TDiver> FDivers;
   int32_t FCurrentDiver = -1;
   float FAfterCompleteTimer = 0;
-  TGAudioState* FRopeSfx = nullptr; // the device owns it
 };

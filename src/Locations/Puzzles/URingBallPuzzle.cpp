@@ -44,27 +44,6 @@ int TotalGrooveCount() {
   return N;
 }
 
-float TLine::DotProduct(const TLine& Other) const {
-  const TGFlatVector A = P2 - P1;
-  const TGFlatVector B = Other.P2 - Other.P1;
-  return A.X * B.X + A.Y * B.Y;
-}
-
-float TLine::Length() const {
-  const TGFlatVector A = P2 - P1;
-  return std::sqrt(A.X * A.X + A.Y * A.Y);
-}
-
-float TLine::CalcAngle(const TLine& Other) const {
-  const float Lengths = Length() * Other.Length();
-  if (Lengths <= 0) {
-    return 0;
-  }
-  // Rounding may carry the cosine a hair past 1.
-  const float Cos = std::clamp(DotProduct(Other) / Lengths, -1.0f, 1.0f);
-  return static_cast<float>(std::acos(Cos) * 180 / std::numbers::pi);
-}
-
 float TBall::CalcAnglePos(const TGFlatVector& Center) const {
   const TGFlatVector Pos = RectCenter(Obj->BoundingRect());
   const float A =
@@ -129,31 +108,6 @@ TGFlatVector RingMiddle(const TGameObject* Obj) {
   return RotatePoint(LT + TGFlatVector{Obj->Width() / 2, Obj->Height() / 2}, LT, Obj->Angle());
 }
 
-// Reading a saved attribute that must be there and be a finite number.
-bool ReadInt(const TGXMLNode* Node, const char* Name, int32_t& Value) {
-  if (!Node->HasAttr(Name)) {
-    return false;
-  }
-  try {
-    Value = Node->GetIntAttr(Name);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
-
-bool ReadFloat(const TGXMLNode* Node, const char* Name, float& Value) {
-  if (!Node->HasAttr(Name)) {
-    return false;
-  }
-  try {
-    Value = Node->GetFloatAttr(Name);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return std::isfinite(Value);
-}
-
 } // namespace
 
 void RegisterRingBallClasses() {
@@ -182,38 +136,6 @@ void TAlaska_07_puzzle::Publish(TGClassBuilder<TAlaska_07_puzzle>& B) {
       .Method("SetState", &T::SetStateOrdinal, {"State"})
       .Method("GetPuzzleComplete", &T::GetPuzzleComplete)
       .Method("SolvePuzzle", &T::SolvePuzzle);
-}
-
-void TAlaska_07_puzzle::AfterConstruction() {
-  inherited::AfterConstruction();
-  FInitialized = false;
-  FForcedComplete = false;
-}
-
-void TAlaska_07_puzzle::Destroy() {
-  ForgetRotatingSfx();
-  if (TGXMLNode* Node = FProfileNode) {
-    FProfileNode = nullptr;
-    Node->Free();
-  }
-  inherited::Destroy();
-}
-
-void TAlaska_07_puzzle::Activate() {
-  inherited::Activate();
-  if (!FInitialized) {
-    Initialize();
-    FInitialized = true;
-  }
-}
-
-// A drag cannot outlive the visit: the ring would follow the pointer with no button held when
-// the player comes back, and the grinding would go on.
-void TAlaska_07_puzzle::Deactivate() {
-  if (FState == psRotating) {
-    SetState(psNone);
-  }
-  inherited::Deactivate();
 }
 
 // --- Initialisation ----------------------------------------------------------------------------
@@ -284,7 +206,7 @@ void TAlaska_07_puzzle::BuildBalls(bool KeepHomes) {
 }
 
 void TAlaska_07_puzzle::Initialize() {
-  ForgetRotatingSfx();
+  ForgetDragSound();
   Goal()->SetGoal(CGoalLevel, CGoalText);
   Eval("Alaska_07_OnInitialize()");
   SetState(psNone);
@@ -297,12 +219,12 @@ void TAlaska_07_puzzle::Initialize() {
     return;
   }
   bool Restored = false;
-  if (FProfileNode) {
+  if (SavedPuzzle()) {
     // The rings stand as saved: their grooves are built where they are, then the saved centres
     // replace them.
     BuildRings();
     BuildBalls(false);
-    Restored = RestoreFromProfile(FProfileNode);
+    Restored = RestoreFromProfile(SavedPuzzle());
     if (!Restored) {
       ODS("Ring-and-ball puzzle %s: the saved state is damaged; the puzzle starts afresh", ID);
     }
@@ -312,7 +234,7 @@ void TAlaska_07_puzzle::Initialize() {
     BuildRings();
     // After a damaged save the balls keep the homes it still told (their pictures may not be
     // in their columns).
-    BuildBalls(FProfileNode != nullptr);
+    BuildBalls(SavedPuzzle() != nullptr);
     for (TRing& Ring : FRings) {
       Ring.Obj->SetAllowMouse(true);
     }
@@ -337,8 +259,8 @@ bool TAlaska_07_puzzle::RestoreFromProfile(const TGXMLNode* Data) {
   // Each ball's homes, read before any check so that a fresh start still finds the columns.
   for (int I = 0; I < CBallCount && I < ColumnNodes->GetCount(); ++I) {
     TGFlatVector Home;
-    if (ReadFloat(ColumnNodes->GetItem(I), "HomeX", Home.X) &&
-        ReadFloat(ColumnNodes->GetItem(I), "HomeY", Home.Y)) {
+    if (ReadSavedFloat(ColumnNodes->GetItem(I), "HomeX", Home.X) &&
+        ReadSavedFloat(ColumnNodes->GetItem(I), "HomeY", Home.Y)) {
       FBalls[I].InitPos = FBalls[I].MoveToLT = Home;
     }
   }
@@ -350,15 +272,15 @@ bool TAlaska_07_puzzle::RestoreFromProfile(const TGXMLNode* Data) {
   }
   TGFlatVector Center;
   int32_t State = 0;
-  if (!ReadFloat(Data, "CenterX", Center.X) || !ReadFloat(Data, "CenterY", Center.Y) ||
-      !ReadInt(Data, "State", State) || State < psNone || State > psComplete) {
+  if (!ReadSavedFloat(Data, "CenterX", Center.X) || !ReadSavedFloat(Data, "CenterY", Center.Y) ||
+      !ReadSavedInt(Data, "State", State) || State < psNone || State > psComplete) {
     ODS("Ring-and-ball puzzle %s: the saved centre or state is missing or wrong", ID);
     return false;
   }
   // Where each ball is held: 0 nowhere yet, then one count per place.
   std::vector<int> Places(CBallCount, 0);
   auto ReadBall = [&](const TGXMLNode* Node, int32_t& BallIdx) {
-    if (!ReadInt(Node, "BallIdx", BallIdx) || BallIdx < -1 || BallIdx >= CBallCount) {
+    if (!ReadSavedInt(Node, "BallIdx", BallIdx) || BallIdx < -1 || BallIdx >= CBallCount) {
       return false;
     }
     if (BallIdx >= 0) {
@@ -381,8 +303,8 @@ bool TAlaska_07_puzzle::RestoreFromProfile(const TGXMLNode* Data) {
     for (TGroove& Groove : Ring.Grooves) {
       const TGXMLNode* Node = GrooveNodes->GetItem(Index++);
       Valid = Valid && ReadBall(Node, Groove.BallIdx) &&
-              ReadFloat(Node, "CenterX", Groove.Center.X) &&
-              ReadFloat(Node, "CenterY", Groove.Center.Y);
+              ReadSavedFloat(Node, "CenterX", Groove.Center.X) &&
+              ReadSavedFloat(Node, "CenterY", Groove.Center.Y);
     }
   }
   for (int Count : Places) {
@@ -436,7 +358,7 @@ void TAlaska_07_puzzle::PlaceBallsFromModel() {
 
 void TAlaska_07_puzzle::Update(int32_t AInterval) {
   inherited::Update(AInterval);
-  if (!FInitialized || !FObjectsFound) {
+  if (!Initialized() || !FObjectsFound) {
     return;
   }
   if (!UpdateBallsAni(AInterval)) {
@@ -748,12 +670,12 @@ void TAlaska_07_puzzle::SetState(TPuzzleState Value) {
   if (Value == psRotating) {
     StartRotatingSfx();
   } else {
-    ForgetRotatingSfx();
+    ForgetDragSound();
   }
 }
 
 TGAudioState* TAlaska_07_puzzle::StartRotatingSfx() {
-  ForgetRotatingSfx();
+  ForgetDragSound();
   FRotatingSfxTimer = 0;
   if (!AD) {
     return nullptr;
@@ -763,59 +685,23 @@ TGAudioState* TAlaska_07_puzzle::StartRotatingSfx() {
     return nullptr;
   }
   Sfx->SetPaused(true);
-  FRotatingSfx = Sfx;
-  Subscribe(TGNotification(Sfx, &TGObject::NotifyDestroy),
-            TGNotifyEvent(this, &TAlaska_07_puzzle::OnRotatingSfxDestroyed));
+  HoldDragSound(Sfx);
   return Sfx;
 }
 
 // The kept sound, or a new one when the device has let it go (it played to its end).
 TGAudioState* TAlaska_07_puzzle::EnsuredRotatingSfx() {
-  if (!FRotatingSfx) {
+  if (!DragSound()) {
     return StartRotatingSfx();
   }
-  return FRotatingSfx;
-}
-
-void TAlaska_07_puzzle::ForgetRotatingSfx() {
-  if (TGAudioState* Sfx = FRotatingSfx) {
-    UnSubscribe(Sfx);
-    FRotatingSfx = nullptr;
-    Sfx->Stop();
-  }
-}
-
-void TAlaska_07_puzzle::OnRotatingSfxDestroyed(TGObject* Sender) {
-  if (Sender == FRotatingSfx) {
-    FRotatingSfx = nullptr;
-  }
+  return DragSound();
 }
 
 // --- Saving ------------------------------------------------------------------------------------
 
-void TAlaska_07_puzzle::LoadFromXML(TGResourceLibrary* Context, const TGXMLNode* Node) {
-  inherited::LoadFromXML(Context, Node);
-  if (TGXMLNode* Old = FProfileNode) {
-    FProfileNode = nullptr;
-    Old->Free();
-  }
-  TGXMLCollection* Data = Node->GetChilds("ProfileData");
-  if (Data->GetCount() == 1) {
-    FProfileNode = static_cast<TGXMLNode*>(Data->GetItem(0)->Clone(nullptr));
-  }
-}
-
-TGXMLNode* TAlaska_07_puzzle::SaveToXML() const {
-  TGXMLNode* XML = inherited::SaveToXML();
-  if (FInitialized && FObjectsFound) {
-    SavePuzzleToXML(XML->AddChild("ProfileData"));
-  }
-  return XML;
-}
-
 // The idle state is what is saved: a drag in progress counts as ended, and a ball rolling back
 // out of another ball's target counts as home in its column (where it is about to be).
-void TAlaska_07_puzzle::SavePuzzleToXML(TGXMLNode* Node) const {
+void TAlaska_07_puzzle::SavePuzzleToXML(TGXMLNode* Node) {
   Node->SetFloatAttr("CenterX", FCenter.X);
   Node->SetFloatAttr("CenterY", FCenter.Y);
   for (int I = 0; I < static_cast<int>(FColumns.size()); ++I) {

@@ -7,7 +7,7 @@
 // the location file that the class moves; the logical state is saved with the profile.
 #pragma once
 
-#include "locations/USimpleLocation.h"
+#include "Locations/Puzzles/UDragPuzzleLocation.h"
 #include "math/UGMathTypes.h"
 
 #include <cstdint>
@@ -29,10 +29,12 @@ struct TLine {
   TGFlatVector P2{};
 
   static TLine Create(const TGFlatVector& AP1, const TGFlatVector& AP2) { return {AP1, AP2}; }
-  float DotProduct(const TLine& Other) const;
-  float Length() const;
+  TGFlatVector Direction() const { return P2 - P1; }
+  float Length() const { return VectorLength(Direction()); }
   // The unsigned angle between the lines, 0 to 180 degrees (0 when either has no length).
-  float CalcAngle(const TLine& Other) const;
+  float CalcAngle(const TLine& Other) const {
+    return DegreesBetween(Direction(), Other.Direction(), 0);
+  }
 };
 
 struct TGroove {
@@ -95,21 +97,15 @@ int TotalGrooveCount();
 
 } // namespace RingBall
 
-class TAlaska_07_puzzle : public TLocationWithGoalAllItemsCollected {
-  G_CLASS(TAlaska_07_puzzle, TLocationWithGoalAllItemsCollected)
+class TAlaska_07_puzzle : public TDragPuzzleLocation {
+  G_CLASS(TAlaska_07_puzzle, TDragPuzzleLocation)
   explicit TAlaska_07_puzzle(TGObject* AOwner = nullptr)
-      : TLocationWithGoalAllItemsCollected(AOwner) {}
+      : TDragPuzzleLocation(AOwner) {}
 
-  void AfterConstruction() override;
-  void Activate() override;
-  void Deactivate() override;
   void Update(int32_t AInterval) override;
   void MouseUp(int Button) override;
-  bool IsPuzzleLocation() const override { return true; }
-  void LoadFromXML(TGResourceLibrary* Context, const TGXMLNode* Node) override;
-  TGXMLNode* SaveToXML() const override;
 
-  void Initialize();
+  void Initialize() override;
   void OnRingDown(TBaseGameObject* Sender, int Button);
   void OnRingUp(TBaseGameObject* Sender, int Button);
   void ProcessBalls();
@@ -131,25 +127,29 @@ class TAlaska_07_puzzle : public TLocationWithGoalAllItemsCollected {
   void LockRings();
   void SetState(RingBall::TPuzzleState Value);
   TGAudioState* EnsuredRotatingSfx();
-  void SavePuzzleToXML(TGXMLNode* Node) const;
+  void SavePuzzleToXML(TGXMLNode* Node) override;
   bool GetPuzzleComplete() const;
   void SolvePuzzle();
 
   RingBall::TPuzzleState State() const { return FState; }
-  bool Initialized() const { return FInitialized; }
   const TGFlatVector& Center() const { return FCenter; }
   const std::vector<RingBall::TRing>& Rings() const { return FRings; }
   RingBall::TRing& Ring(int Index) { return FRings.at(Index); }
   const std::vector<RingBall::TBall>& Balls() const { return FBalls; }
   const std::vector<RingBall::TTarget>& Targets() const { return FTargets; }
   const std::vector<RingBall::TColumn>& Columns() const { return FColumns; }
-  TGAudioState* RotatingSfx() const { return FRotatingSfx; }
+  TGAudioState* RotatingSfx() const { return DragSound(); }
   bool AnyBallMoving() const;
 
   static void Publish(TGClassBuilder<TAlaska_07_puzzle>& B);
 
 protected:
-  void Destroy() override;
+  bool Dragging() const override { return FState == RingBall::psRotating; }
+  // Leaving ends the turn without letting the balls fall: the ring would follow the pointer
+  // with no button held when the player comes back, and the grinding would go on.
+  void LetGo() override { SetState(RingBall::psNone); }
+  // A puzzle that misses some of its objects does not run, and is not saved.
+  bool Savable() const override { return FObjectsFound; }
 
 private:
   bool FindObjects();
@@ -167,16 +167,12 @@ private:
   void CheckCompletion();
   float MouseATan() const;
   TGFlatVector MousePosition() const;
-  void ForgetRotatingSfx();
-  void OnRotatingSfxDestroyed(TGObject* Sender);
   TGAudioState* StartRotatingSfx();
   int32_t StateOrdinal() const { return FState; }
   void SetStateOrdinal(int32_t Value);
 
-  TGAudioState* FRotatingSfx = nullptr; // the device owns it
   float FRotatingSfxTimer = 0;
   bool FForcedComplete = false;
-  TGXMLNode* FProfileNode = nullptr; // owned
   RingBall::TPuzzleState FState = RingBall::psNone;
   std::vector<RingBall::TRing> FRings;
   int32_t FCurrentRingIdx = 0;
@@ -185,7 +181,6 @@ private:
   std::vector<RingBall::TTarget> FTargets;
   std::vector<RingBall::TColumn> FColumns;
   RingBall::TLast FLast;
-  bool FInitialized = false;
   // The objects the puzzle found at its initialisation (all of them: it runs).
   bool FObjectsFound = false;
 };
