@@ -42,19 +42,17 @@ void TClickSequenceChecker::IncorrectClick() {
     return; // two missed clicks in one frame are one
   }
   FOldUpdateIdx = FUpdateIdx;
-  FAuditors.clear();
+  FAuditors.Clear();
   FFastClicksChecker->Click(FNow);
   FIncorrectClicksChecker->Click();
 }
 
 bool TClickSequenceChecker::Changed(TGClass StateClass) const {
-  return std::find(FAuditors.begin(), FAuditors.end(), StateClass) == FAuditors.end();
+  return !FAuditors.Contains(StateClass);
 }
 
 void TClickSequenceChecker::RegisterCheck(TGClass StateClass) {
-  if (Changed(StateClass)) {
-    FAuditors.push_back(StateClass);
-  }
+  FAuditors.Add(StateClass);
 }
 
 bool TClickSequenceChecker::Check() const {

@@ -3,6 +3,7 @@
 // class of the play screen checks once per missed click.
 #pragma once
 
+#include "object/UGClassList.h"
 #include "object/UGObject.h"
 
 #include <array>
@@ -67,7 +68,7 @@ class TClickSequenceChecker : public TGObject {
 private:
   TFastClicksChecker* FFastClicksChecker;           // owned
   TIncorrectClicksChecker* FIncorrectClicksChecker; // owned
-  std::vector<TGClass> FAuditors;
+  TGClassList<> FAuditors;
   bool FIsCounting = false;
   int32_t FCount = 0;
   int64_t FOldUpdateIdx = -1;

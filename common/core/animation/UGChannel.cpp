@@ -3,6 +3,7 @@
 #include "animation/UGAnimation.h"
 #include "base/UGFormat.h"
 #include "math/UGMathUtils.h"
+#include "object/UGClassList.h"
 #include "xml/UGXMLNode.h"
 
 #include <algorithm>
@@ -17,8 +18,8 @@ int32_t MaskRenderingStep = 0;
 
 namespace {
 
-std::vector<TGClass>& Registry() {
-  static std::vector<TGClass> Classes;
+TGClassList<>& Registry() {
+  static TGClassList<> Classes;
   return Classes;
 }
 
@@ -214,19 +215,14 @@ void TGChannel::AddSeq(TGVarSeq* Seq) {
 }
 
 void TGChannel::RegisterClass(TGClass AClass) {
-  if (!AClass)
-    return;
-  std::vector<TGClass>& R = Registry();
-  if (std::find(R.begin(), R.end(), AClass) == R.end())
-    R.push_back(AClass);
+  if (AClass)
+    Registry().Add(AClass);
 }
 
 TGClass TGChannel::FindClass(std::string_view ClassId) {
-  for (TGClass C : Registry()) {
-    if (ClassIdOf(C) == ClassId)
-      return C;
-  }
-  return nullptr;
+  const TGClass* Found =
+      Registry().FindIf([ClassId](TGClass C) { return ClassIdOf(C) == ClassId; });
+  return Found ? *Found : nullptr;
 }
 
 TGClass TGChannel::GetClass(std::string_view ClassId) {
@@ -237,7 +233,7 @@ TGClass TGChannel::GetClass(std::string_view ClassId) {
 }
 
 const std::vector<TGClass>& TGChannel::ClassRegistry() {
-  return Registry();
+  return Registry().Items();
 }
 
 // --- TGMovie -------------------------------------------------------------------------------------

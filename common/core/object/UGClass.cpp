@@ -1,5 +1,6 @@
 #include "base/UGStrUtils.h"
 #include "object/UGClassBuilder.h"
+#include "object/UGClassList.h"
 
 #include <mutex>
 
@@ -78,7 +79,7 @@ namespace {
 
 struct TRegistry {
   std::mutex Lock;
-  std::vector<TGClass> Classes;
+  TGClassList<> Classes;
 };
 
 TRegistry& Registry() {
@@ -91,12 +92,7 @@ TRegistry& Registry() {
 void RegisterClass(TGClass AClass) {
   TRegistry& R = Registry();
   std::lock_guard<std::mutex> Guard(R.Lock);
-  for (TGClass C : R.Classes) {
-    if (C == AClass) {
-      return;
-    }
-  }
-  R.Classes.push_back(AClass);
+  R.Classes.Add(AClass);
 }
 
 void RegisterClasses(std::initializer_list<TGClass> Classes) {
@@ -108,12 +104,7 @@ void RegisterClasses(std::initializer_list<TGClass> Classes) {
 TGClass FindClass(std::string_view Name) {
   TRegistry& R = Registry();
   std::lock_guard<std::mutex> Guard(R.Lock);
-  for (TGClass C : R.Classes) {
-    if (C->Name == Name) {
-      return C;
-    }
-  }
-  return nullptr;
+  return R.Classes.FindClass(Name);
 }
 
 TGClass GetClass(std::string_view Name) {
@@ -125,7 +116,7 @@ TGClass GetClass(std::string_view Name) {
 }
 
 const std::vector<TGClass>& RegisteredClasses() {
-  return Registry().Classes;
+  return Registry().Classes.Items();
 }
 
 namespace GClassDetail {

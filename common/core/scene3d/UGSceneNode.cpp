@@ -3,6 +3,7 @@
 #include "base/UGRandom.h"
 #include "base/UGStrUtils.h"
 #include "object/UGClassBuilder.h"
+#include "object/UGClassList.h"
 #include "scene3d/UGSceneDisplayable.h"
 #include "scene3d/UGSceneIO.h"
 #include "scene3d/UGSceneTransformHelper.h"
@@ -19,8 +20,8 @@ G_IMPLEMENT_CLASS(TGSceneNode)
 
 namespace {
 
-std::vector<TGSceneNodeRegistryItem>& Registry() {
-  static std::vector<TGSceneNodeRegistryItem> Items;
+TGClassList<TGSceneNodeRegistryItem>& Registry() {
+  static TGClassList<TGSceneNodeRegistryItem> Items;
   return Items;
 }
 
@@ -585,20 +586,17 @@ void TGSceneNode::RestoreLinks(TGSceneNode* Root) {
 void TGSceneNode::RegisterClass(TGClass AClass, std::string_view EditorName, int EditorIconIndex) {
   if (!AClass || FindRegisteredClass(AClass->Name))
     return;
-  Registry().push_back(TGSceneNodeRegistryItem{AClass, std::string(EditorName), EditorIconIndex});
+  Registry().Add(TGSceneNodeRegistryItem{AClass, std::string(EditorName), EditorIconIndex});
 }
 
 const std::vector<TGSceneNodeRegistryItem>& TGSceneNode::ClassRegistry() {
-  return Registry();
+  return Registry().Items();
 }
 
 TGClass TGSceneNode::FindRegisteredClass(std::string_view AName) {
-  for (const TGSceneNodeRegistryItem& Item : Registry())
-    if (SameText(Item.ClassRef->Name, AName))
-      return Item.ClassRef;
-  return nullptr;
+  return Registry().FindClass(AName, TGNameMatch::IgnoringCase);
 }
 
 void TGSceneNode::UnregisterClasses() {
-  Registry().clear();
+  Registry().Clear();
 }

@@ -8,6 +8,7 @@
 #include "drawables/UGSymbol.h"
 #include "graphics/UGGraphicsDevice.h"
 #include "object/UGClassBuilder.h"
+#include "object/UGClassList.h"
 #include "widgets/UGLiveWidget.h"
 #include "widgets/UGWidgetEffect.h"
 #include "widgets/UGWindow.h"
@@ -27,8 +28,8 @@ G_ENUM_INFO(TGHideOption, "hoWaitEffect", "hoDestroyAfterHide")
 namespace {
 
 // The process-wide list of widget classes that window files may name.
-std::vector<TGClass>& ClassList() {
-  static std::vector<TGClass> List;
+TGClassList<>& ClassList() {
+  static TGClassList<> List;
   return List;
 }
 
@@ -835,23 +836,19 @@ TGXMLNode* TGWidget::SaveToXML() const {
 void TGWidget::RegisterClass(TGClass AClass) {
   if (!AClass)
     throw Error("Widget class is nil");
-  ClassList().push_back(AClass);
+  ClassList().Add(AClass, true);
 }
 
 TGClass TGWidget::GetClass(std::string_view Name) {
-  for (TGClass C : ClassList()) {
-    if (C->Name == Name)
-      return C;
-  }
-  throw Error("Unknown widget class: %s", std::string(Name));
+  return ClassList().GetClass(Name, "Unknown widget class: %s");
 }
 
 const std::vector<TGClass>& TGWidget::WidgetClasses() {
-  return ClassList();
+  return ClassList().Items();
 }
 
 void TGWidget::UnregisterClasses() {
-  ClassList().clear();
+  ClassList().Clear();
 }
 
 // --- Published members -------------------------------------------------------------------------

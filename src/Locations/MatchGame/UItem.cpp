@@ -6,6 +6,7 @@
 #include "Locations/MatchGame/UCell.h"
 #include "Locations/MatchGame/ULevel.h"
 #include "object/UGClassBuilder.h"
+#include "object/UGClassList.h"
 #include "xml/UGXMLNode.h"
 
 #include <string>
@@ -19,8 +20,8 @@ G_IMPLEMENT_CLASS(TBlock)
 
 namespace {
 
-std::vector<TGClass>& ClassList() {
-  static std::vector<TGClass> List;
+TGClassList<>& ClassList() {
+  static TGClassList<> List;
   return List;
 }
 
@@ -73,24 +74,19 @@ void TItem::RegisterClass(TGClass AClass) {
   if (!AClass || !AClass->InheritsFrom(TItem::StaticClass())) {
     throw Error("Not an item class");
   }
-  ClassList().push_back(AClass);
+  ClassList().Add(AClass, true);
 }
 
 TGClass TItem::GetClassByName(std::string_view Name) {
-  for (TGClass C : ClassList()) {
-    if (C->Name == Name) {
-      return C;
-    }
-  }
-  throw Error("Unknown item class: %s", Name);
+  return ClassList().GetClass(Name, "Unknown item class: %s");
 }
 
 const std::vector<TGClass>& TItem::ItemClasses() {
-  return ClassList();
+  return ClassList().Items();
 }
 
 void TItem::UnregisterClasses() {
-  ClassList().clear();
+  ClassList().Clear();
 }
 
 void TItem::Destroy() {

@@ -51,9 +51,7 @@ TGXMLNode* TBaseFlowState::SaveToXML() const {
 }
 
 void TFlowStateClassRegistry::Add(TGClass AClass) {
-  if (std::find(FItems.begin(), FItems.end(), AClass) == FItems.end()) {
-    FItems.push_back(AClass);
-  }
+  FItems.Add(AClass);
 }
 
 void TBaseFlowState::RegisterClass(TGClass AClass) {
@@ -82,12 +80,7 @@ TBaseFlowState* TBaseFlowState::CreateFromXML(TBaseFlowChannel* Channel, const T
 }
 
 TGClass TFlowStateClassRegistry::GetItem(std::string_view Name) const {
-  for (TGClass C : FItems) {
-    if (C->Name == Name) {
-      return C;
-    }
-  }
-  throw Error("Wrong FlowState class name: %s", Name);
+  return FItems.GetClass(Name, "Wrong FlowState class name: %s");
 }
 
 TFlowStateClassRegistry& FlowStateClassRegistry() {

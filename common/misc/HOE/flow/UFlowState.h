@@ -5,6 +5,7 @@
 #pragma once
 
 #include "object/UGClass.h"
+#include "object/UGClassList.h"
 #include "script/UState.h"
 
 #include <string>
@@ -58,11 +59,11 @@ public:
   void Add(TGClass AClass);
   // The first class of exactly that name: "Wrong FlowState class name: %s" otherwise.
   TGClass GetItem(std::string_view Name) const;
-  const std::vector<TGClass>& Items() const { return FItems; }
-  void Clear() { FItems.clear(); }
+  const std::vector<TGClass>& Items() const { return FItems.Items(); }
+  void Clear() { FItems.Clear(); }
 
 private:
-  std::vector<TGClass> FItems;
+  TGClassList<> FItems;
 };
 
 TFlowStateClassRegistry& FlowStateClassRegistry();

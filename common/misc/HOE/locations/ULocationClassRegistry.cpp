@@ -3,21 +3,11 @@
 #include "base/UGError.h"
 
 void TLocationClassRegistry::Add(TGClass LocationClass) {
-  for (const TLocationClassDesc& D : FItems) {
-    if (D.LocationClass == LocationClass) {
-      return;
-    }
-  }
-  FItems.push_back(TLocationClassDesc{LocationClass, LocationClass->Name});
+  FItems.Add(TLocationClassDesc{LocationClass, LocationClass->Name});
 }
 
 TGClass TLocationClassRegistry::GetItem(std::string_view Name) const {
-  for (const TLocationClassDesc& D : FItems) {
-    if (D.ClassName == Name) {
-      return D.LocationClass;
-    }
-  }
-  throw Error("Wrong location class name: %s", Name);
+  return FItems.GetClass(Name, "Wrong location class name: %s");
 }
 
 TLocationClassRegistry& LocationClassRegistry() {

@@ -1,7 +1,7 @@
 // The location classes by name: a location file's "Class" attribute picks one.
 #pragma once
 
-#include "object/UGClass.h"
+#include "object/UGClassList.h"
 
 #include <string>
 #include <string_view>
@@ -12,6 +12,10 @@ struct TLocationClassDesc {
   std::string ClassName;
 };
 
+inline TGClass ClassOfEntry(const TLocationClassDesc& Desc) {
+  return Desc.LocationClass;
+}
+
 class TLocationClassRegistry {
 public:
   // Appends the class under its class name; a class registered already stays where it is (the
@@ -19,11 +23,11 @@ public:
   void Add(TGClass LocationClass);
   // The first class of exactly that name: "Wrong location class name: " + name otherwise.
   TGClass GetItem(std::string_view Name) const;
-  const std::vector<TLocationClassDesc>& Items() const { return FItems; }
-  void Clear() { FItems.clear(); }
+  const std::vector<TLocationClassDesc>& Items() const { return FItems.Items(); }
+  void Clear() { FItems.Clear(); }
 
 private:
-  std::vector<TLocationClassDesc> FItems;
+  TGClassList<TLocationClassDesc> FItems;
 };
 
 // The process-wide registry, made on first use.

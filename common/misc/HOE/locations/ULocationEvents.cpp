@@ -170,12 +170,7 @@ TGXMLNode* TLocationSoundEventState::SaveToXML() const {
 // --- Registry ----------------------------------------------------------------------------------
 
 TGClass TLocationEventRegistry::Items(std::string_view Name) const {
-  for (TGClass C : FItems) {
-    if (C->Name == Name) {
-      return C;
-    }
-  }
-  throw Error("Wrong LocationEventState class name: %s", Name);
+  return FItems.GetClass(Name, "Wrong LocationEventState class name: %s");
 }
 
 TLocationEventRegistry& LocationEventRegistry() {

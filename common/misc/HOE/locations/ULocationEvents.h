@@ -5,6 +5,7 @@
 // interrupted by leaving the game resumes when the profile loads again.
 #pragma once
 
+#include "object/UGClassList.h"
 #include "object/UGCollection.h"
 #include "script/UState.h"
 
@@ -98,15 +99,15 @@ class TLocationSoundEventState : public TLocationEventState {
 // The event-state classes that files name, in registration order.
 class TLocationEventRegistry {
 public:
-  void Add(TGClass AClass) { FItems.push_back(AClass); }
-  int Count() const { return static_cast<int>(FItems.size()); }
+  void Add(TGClass AClass) { FItems.Add(AClass, true); }
+  int Count() const { return static_cast<int>(FItems.Count()); }
   // The class of exactly that name: "Wrong LocationEventState class name: %s" otherwise.
   TGClass Items(std::string_view Name) const;
-  TGClass ItemsByIndex(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
-  void Clear() { FItems.clear(); }
+  TGClass ItemsByIndex(int Index) const { return FItems.Items().at(static_cast<size_t>(Index)); }
+  void Clear() { FItems.Clear(); }
 
 private:
-  std::vector<TGClass> FItems;
+  TGClassList<> FItems;
 };
 
 TLocationEventRegistry& LocationEventRegistry();

@@ -1,4 +1,5 @@
 #include "object/UGClassBuilder.h"
+#include "object/UGClassList.h"
 
 #include <gtest/gtest.h>
 
@@ -220,4 +221,49 @@ TEST(ClassFacility, RegistryFindsClassesByExactName) {
     Count += C == TBase::StaticClass() ? 1 : 0;
   }
   EXPECT_EQ(Count, 1);
+}
+
+namespace {
+
+// A registry's record: the class and what the subsystem keeps beside it.
+struct TNamedEntry {
+  TGClass ClassRef = nullptr;
+  std::string Caption;
+};
+
+} // namespace
+
+TEST(ClassList, KeepsTheOrderOfRegistrationOnceOrAsOftenAsRegistered) {
+  TGClassList<> Once;
+  EXPECT_TRUE(Once.Add(TDerived::StaticClass()));
+  EXPECT_TRUE(Once.Add(TBase::StaticClass()));
+  EXPECT_FALSE(Once.Add(TDerived::StaticClass()));
+  EXPECT_EQ(Once.Items(), (std::vector<TGClass>{TDerived::StaticClass(), TBase::StaticClass()}));
+  TGClassList<> Repeated;
+  Repeated.Add(TBase::StaticClass(), true);
+  Repeated.Add(TBase::StaticClass(), true);
+  EXPECT_EQ(Repeated.Count(), 2u);
+  Repeated.Clear();
+  EXPECT_FALSE(Repeated.Contains(TBase::StaticClass()));
+}
+
+TEST(ClassList, FindsByNameExactlyOrIgnoringCaseAndNamesWhatIsMissing) {
+  TGClassList<TNamedEntry> List;
+  List.Add({TBase::StaticClass(), "Base"});
+  List.Add({TDerived::StaticClass(), "Derived"});
+  EXPECT_FALSE(List.Add({TBase::StaticClass(), "Again"}));
+  EXPECT_EQ(List.FindClass("TDerived"), TDerived::StaticClass());
+  EXPECT_EQ(List.FindClass("tderived"), nullptr);
+  EXPECT_EQ(List.FindClass("tderived", TGNameMatch::IgnoringCase), TDerived::StaticClass());
+  const TNamedEntry* Found =
+      List.FindIf([](const TNamedEntry& E) { return E.Caption == "Derived"; });
+  ASSERT_TRUE(Found);
+  EXPECT_EQ(Found->ClassRef, TDerived::StaticClass());
+  try {
+    List.GetClass("TNobody", "Unknown test class: %s");
+    FAIL() << "a missing class was found";
+  } catch (const EGException& E) {
+    EXPECT_NE(std::string(E.what()).find("Unknown test class: TNobody"), std::string::npos)
+        << E.what();
+  }
 }
