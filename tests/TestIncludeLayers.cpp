@@ -1,7 +1,9 @@
 // The include rules of the sources, from the table in cmake/Layers.txt: libraries include only
-// the libraries below them, the engine's folders only folders of their own layer or below, the
+// the libraries below them, the layered folders only folders of their own layer or below, the
 // outside libraries' headers only where their wrapper lives, and every project header is
-// included by its path below its library's root.
+// included by its path below its library's root. The upward includes the table knows of are
+// let through until they are gone; a known one that is gone must leave the table too, so that
+// the list only shrinks.
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +33,18 @@ struct TOutside {
   std::vector<std::string> Headers; // names, or prefixes ending in '/'
 };
 
+struct TKnownBreach {
+  std::string File;   // the including file
+  std::string Header; // as it is included
+  int Line = 0;       // of the table
+  bool Seen = false;
+};
+
 struct TLayerTable {
   std::vector<TLibrary> Libraries; // bottom first
   std::vector<TOutside> Outside;
   std::vector<std::string> Helpers; // headers tests include by their file name
+  std::vector<TKnownBreach> Known;
 };
 
 bool Within(const std::string& Path, const std::string& Folder) {
@@ -79,6 +89,8 @@ TLayerTable ReadTable(const fs::path& File) {
       T.Outside.push_back({{W.begin() + 1, Colon}, {Colon + 1, W.end()}});
     } else if (W[0] == "helpers" && W.size() >= 2) {
       T.Helpers.insert(T.Helpers.end(), W.begin() + 1, W.end());
+    } else if (W[0] == "known" && W.size() == 3) {
+      T.Known.push_back({W[1], W[2], No});
     } else {
       throw std::runtime_error(Where + "cannot read \"" + Line + "\"");
     }
@@ -109,6 +121,12 @@ public:
       std::sort(Files.begin(), Files.end());
       for (const std::string& F : Files) {
         CheckFile(F);
+      }
+    }
+    for (const TKnownBreach& K : FTable.Known) {
+      if (!K.Seen) {
+        FFindings.push_back("Layers.txt:" + std::to_string(K.Line) + ": " + K.File +
+                            " no longer includes " + K.Header + " upward: remove the line");
       }
     }
     return FFindings;
@@ -262,6 +280,13 @@ private:
       return;
     }
     if (T.Library > Self.Library || (T.Library == Self.Library && T.Rank > Self.Rank)) {
+      auto Known =
+          std::find_if(FTable.Known.begin(), FTable.Known.end(),
+                       [&](const TKnownBreach& K) { return K.File == File && K.Header == Name; });
+      if (Known != FTable.Known.end()) {
+        Known->Seen = true;
+        return;
+      }
       Report(File, No, Expected + " is in " + Describe(T) + ", above " + Describe(Self));
     }
   }
@@ -363,4 +388,24 @@ TEST(IncludeLayers, AMalformedTableIsReportedWithItsLine) {
   } catch (const std::runtime_error& E) {
     EXPECT_STREQ(E.what(), "Layers.txt:2: no library gfx");
   }
+}
+
+// A known upward include passes; a second one does not, and a known one that is gone is named.
+TEST(IncludeLayers, KnownUpwardIncludesPassUntilTheyAreGone) {
+  TTempDir Tree("layers");
+  const fs::path R = Tree.Path();
+  Write(R / "Layers.txt", "library core common/core common/core\n"
+                          "layer core 1 base\n"
+                          "layer core 2 gfx\n"
+                          "known common/core/base/UBase.h gfx/UGfx.h\n"
+                          "known common/core/base/UBase.h gfx/UGone.h\n");
+  Write(R / "common/core/gfx/UGfx.h", "\n");
+  Write(R / "common/core/gfx/UMore.h", "\n");
+  Write(R / "common/core/base/UBase.h", "#include \"gfx/UGfx.h\"\n#include \"gfx/UMore.h\"\n");
+  TIncludeChecker Checker(R, ReadTable(R / "Layers.txt"));
+  EXPECT_EQ(Joined(Checker.Check()),
+            "common/core/base/UBase.h:2: gfx/UMore.h is in core/gfx (layer 2), above core/base "
+            "(layer 1)\n"
+            "Layers.txt:5: common/core/base/UBase.h no longer includes gfx/UGone.h upward: "
+            "remove the line\n");
 }
