@@ -8,9 +8,9 @@
 #include "audio/UGAudio.h"
 #include "drawables/UGParticle.h"
 #include "graphics/UGGraphicsDevice.h"
+#include "media/UPlayList.h"
 #include "object/UGClassBuilder.h"
 #include "player/UConfigManager.h"
-#include "player/UPlayList.h"
 #include "player/UPlayer.h"
 #include "resources/UGResourceLibrary.h"
 

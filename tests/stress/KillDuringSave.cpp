@@ -9,7 +9,7 @@
 #include "base/UGRandom.h"
 #include "base/UGStrUtils.h"
 #include "io/UGFileUtils.h"
-#include "player/UCollections.h"
+#include "media/UCollections.h"
 #include "player/UPlayer.h"
 #include "player/UProfileFiles.h"
 

@@ -10,9 +10,9 @@
 #include "locations/ULocation.h"
 #include "locations/ULocationEvents.h"
 #include "locations/USimpleLocation.h"
+#include "media/UMusicManager.h"
 #include "platform/UAudioMixer.h"
 #include "platform/UKeyCodes.h"
-#include "player/UMusicManager.h"
 #include "xml/UGXMLNode.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "drawables/UGSymbol.h"
 #include "io/UGNativeFileSystem.h"
 #include "io/UGStream.h"
-#include "player/UCollections.h"
+#include "media/UCollections.h"
 #include "player/UPlayer.h"
 #include "resources/UGLangDictionary.h"
 #include "widgets/UGButton.h"

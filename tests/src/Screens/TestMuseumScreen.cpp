@@ -7,7 +7,7 @@
 #include "animation/UGLivePicture.h"
 #include "animation/UGLiveText.h"
 #include "base/UGStrUtils.h"
-#include "player/UCollections.h"
+#include "media/UCollections.h"
 #include "player/UPlayer.h"
 
 #include <gtest/gtest.h>

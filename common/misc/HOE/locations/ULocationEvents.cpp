@@ -4,8 +4,8 @@
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
 #include "flow/UPlayScreen.h"
+#include "media/UMusicManager.h"
 #include "object/UGClassBuilder.h"
-#include "player/UMusicManager.h"
 #include "resources/UGResourceLibrary.h"
 #include "xml/UGXMLNode.h"
 

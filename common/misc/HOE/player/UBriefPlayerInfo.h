@@ -4,9 +4,9 @@
 
 #include "base/UGDateTime.h"
 #include "io/UGStream.h"
+#include "media/UCollections.h"
 #include "object/UGClassBuilder.h"
 #include "object/UGObject.h"
-#include "player/UCollections.h"
 
 #include <cstdint>
 #include <string>

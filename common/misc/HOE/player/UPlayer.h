@@ -7,11 +7,11 @@
 #pragma once
 
 #include "base/UGFastStringList.h"
+#include "media/UCollections.h"
 #include "object/UGClassBuilder.h"
 #include "object/UGObject.h"
 #include "object/UGVariant.h"
 #include "player/UBriefPlayerInfo.h"
-#include "player/UCollections.h"
 #include "player/UProfileFiles.h"
 #include "player/USpeech.h"
 #include "player/USpeechLog.h"

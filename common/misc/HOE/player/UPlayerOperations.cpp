@@ -6,12 +6,12 @@
 #include "inventory/UInventory.h"
 #include "io/UGFileUtils.h"
 #include "locations/ULocation.h"
+#include "media/UPlayList.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
 #include "platform/UHostServices.h"
 #include "player/UGameData.h"
 #include "player/UHighScores.h"
-#include "player/UPlayList.h"
 #include "player/UPlayer.h"
 #include "xml/UGXMLNode.h"
 

@@ -4,7 +4,7 @@
 #include "audio/UGAudio.h"
 #include "audio/UGAudioSound.h"
 #include "io/UGNativeFileSystem.h"
-#include "player/UPlayList.h"
+#include "media/UPlayList.h"
 #include "resources/UGResource.h"
 #include "resources/UGResourceLibrary.h"
 

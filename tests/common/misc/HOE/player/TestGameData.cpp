@@ -7,7 +7,7 @@
 #include "base/UGStrUtils.h"
 #include "io/UGFileUtils.h"
 #include "locations/ULocation.h"
-#include "player/UCollections.h"
+#include "media/UCollections.h"
 #include "player/UGameData.h"
 #include "player/UHighScores.h"
 #include "player/UPlayer.h"

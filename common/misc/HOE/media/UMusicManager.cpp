@@ -1,6 +1,6 @@
-#include "player/UMusicManager.h"
+#include "media/UMusicManager.h"
 
-#include "player/UPlayList.h"
+#include "media/UPlayList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "player/UCollections.h"
+#include "media/UCollections.h"
 
 #include "base/UGStrUtils.h"
 #include "object/UGClassBuilder.h"

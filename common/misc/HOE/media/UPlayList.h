@@ -8,7 +8,6 @@
 #include "base/UGRandom.h"
 #include "object/UGClassBuilder.h"
 #include "object/UGObject.h"
-#include "player/UConfigManager.h"
 
 #include <string>
 

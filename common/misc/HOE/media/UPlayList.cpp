@@ -1,10 +1,11 @@
-#include "player/UPlayList.h"
+#include "media/UPlayList.h"
 
 #include "app/UGApp.h"
 #include "audio/UGAudio.h"
 #include "base/UGDebug.h"
 #include "io/UGFileSystem.h"
 #include "io/UGFileUtils.h"
+#include "player/UConfigManager.h"
 #include "resources/UGResourceLibrary.h"
 #include "xml/UGXMLNode.h"
 
