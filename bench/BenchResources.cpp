@@ -4,9 +4,9 @@
 #include "app/UGClassTables.h"
 #include "io/UGFileUtils.h"
 #include "io/UGNativeFileSystem.h"
-#include "player/UResourceLoader.h"
 #include "resources/UGConfig.h"
 #include "resources/UGResource.h"
+#include "resources/UResourceLoader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "UApp.h"
 
 #include "object/UGClassBuilder.h"
-#include "player/UResourceLoader.h"
+#include "resources/UResourceLoader.h"
 #include "sfs/UGSingleFileSystem.h"
 
 G_IMPLEMENT_CLASS(TApp)

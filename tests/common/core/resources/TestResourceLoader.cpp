@@ -2,9 +2,9 @@
 #include "io/UGFileUtils.h"
 #include "io/UGNativeFileSystem.h"
 #include "object/UGClassBuilder.h"
-#include "player/UResourceLoader.h"
 #include "resources/UGConfig.h"
 #include "resources/UGResource.h"
+#include "resources/UResourceLoader.h"
 #include "xml/UGXMLNode.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "player/UResourceLoader.h"
+#include "resources/UResourceLoader.h"
 
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
