@@ -1,7 +1,7 @@
 #include "UHostMain.h"
 
-#include "flow/UPlayScreen.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 
 #include "Locations/UGameClasses.h"
 #include "Screens/UMainMenuScreen.h"

@@ -3,9 +3,9 @@
 // and flies picked objects to the panel.
 #pragma once
 
-#include "flow/UPlayScreen.h"
 #include "locations/UBaseLocation.h"
 #include "math/UGMathTypes.h"
+#include "ports/UPlayScreen.h"
 #include "widgets/UFadeWindow.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // lands (its animation's time used up, or every flight at once when the screen asks).
 #pragma once
 
-#include "flow/UPlayScreen.h"
 #include "math/UGMathTypes.h"
 #include "object/UGObject.h"
+#include "ports/UPlayScreen.h"
 
 #include <string>
 #include <vector>

@@ -5,9 +5,9 @@
 // kind, also shows the points a picked object is worth flying up from where it was.
 #pragma once
 
-#include "flow/UPlayScreen.h"
 #include "math/UGMathTypes.h"
 #include "object/UGObject.h"
+#include "ports/UPlayScreen.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Screens/UBaseGameScreen.h"
-#include "flow/UPlayScreen.h"
+#include "ports/UPlayScreen.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,9 +3,9 @@
 #include "Locations/MatchGame/UBoard.h"
 #include "Locations/MatchGame/UGameLogic.h"
 #include "Locations/MatchGame/UMatchScreen.h"
-#include "flow/UPlayScreen.h"
 #include "object/UGClassBuilder.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 #include "widgets/UFadeWindow.h"
 #include "xml/UGXMLNode.h"
 

@@ -2,13 +2,13 @@
 
 #include "flow/UFlowChannel.h"
 #include "flow/UFlowControl.h"
-#include "flow/UPlayScreen.h"
 #include "locations/ULocation.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectBehavior.h"
 #include "objects/ULocationBehaviors.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
 #include "flow/USpeechCueState.h"
 
 #include "flow/UCommonGameState.h"
-#include "flow/UPlayScreen.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectBehavior.h"
+#include "ports/UPlayScreen.h"
 #include "xml/UGXMLNode.h"
 
 G_IMPLEMENT_CLASS(TSpeechCueState)

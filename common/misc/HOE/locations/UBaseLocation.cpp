@@ -5,11 +5,11 @@
 #include "flow/UFlowChannel.h"
 #include "flow/UFlowControl.h"
 #include "flow/UFlowState.h"
-#include "flow/UPlayScreen.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/ULiveGameObject.h"
 #include "player/UGameData.h"
+#include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 #include "xml/UGXMLNode.h"
 

@@ -3,9 +3,9 @@
 #include "audio/UGAudio.h"
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
-#include "flow/UPlayScreen.h"
 #include "media/UMusicManager.h"
 #include "object/UGClassBuilder.h"
+#include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 #include "xml/UGXMLNode.h"
 

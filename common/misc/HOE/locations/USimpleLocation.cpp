@@ -4,10 +4,10 @@
 #include "flow/UFlowChannel.h"
 #include "flow/UFlowControl.h"
 #include "flow/ULocAnimationState.h"
-#include "flow/UPlayScreen.h"
 #include "flow/USpeechCueState.h"
 #include "object/UGClassBuilder.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 
 G_IMPLEMENT_CLASS(TSimpleLocation)

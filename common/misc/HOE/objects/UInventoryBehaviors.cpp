@@ -2,10 +2,10 @@
 
 #include "audio/UGAudio.h"
 #include "base/UGStrUtils.h"
-#include "flow/UPlayScreen.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/ULocationBehaviors.h"
+#include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 
 #include <vector>

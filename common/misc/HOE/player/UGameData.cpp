@@ -5,7 +5,6 @@
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
 #include "drawables/UGSprite.h"
-#include "flow/UPlayScreen.h"
 #include "graphics/UGBitmap.h"
 #include "io/UGFileUtils.h"
 #include "object/UGClassBuilder.h"
@@ -14,6 +13,7 @@
 #include "player/UHighScores.h"
 #include "player/UPlayer.h"
 #include "player/UProfileFiles.h"
+#include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 
 #include <chrono>

@@ -2,7 +2,6 @@
 #include "audio/UGAudio.h"
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
-#include "flow/UPlayScreen.h"
 #include "inventory/UInventory.h"
 #include "io/UGFileUtils.h"
 #include "locations/ULocation.h"
@@ -13,13 +12,12 @@
 #include "player/UGameData.h"
 #include "player/UHighScores.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 #include "xml/UGXMLNode.h"
 
 #include <cmath>
 
 namespace {
-
-IPlayerScreens* Screens = nullptr;
 
 struct TStageRow {
   const char* Name;
@@ -57,14 +55,6 @@ int32_t RoundedSeconds(double Seconds) {
 }
 
 } // namespace
-
-IPlayerScreens* PlayerScreens() {
-  return Screens;
-}
-
-void SetPlayerScreens(IPlayerScreens* Value) {
-  Screens = Value;
-}
 
 void TPlayer::Publish(TGClassBuilder<TPlayer>& B) {
   B.Property("PlayerName", &TPlayer::Name, &TPlayer::SetPlayerName)
@@ -247,11 +237,11 @@ void TPlayer::Say(const std::string& PositionID, const std::string& Text) {
 
 bool TPlayer::PlayComixWith(const std::string& URL, int32_t Fading, bool AnyTimeClicks,
                             bool ShowSkip) {
-  if (!Screens) {
+  if (!PlayerScreens()) {
     ODS("No screen plays the comic %s", URL);
     return true;
   }
-  return Screens->PlayComix(URL, Fading, AnyTimeClicks, ShowSkip);
+  return PlayerScreens()->PlayComix(URL, Fading, AnyTimeClicks, ShowSkip);
 }
 
 bool TPlayer::PlayComix(const std::string& URL, int32_t Fading) {
@@ -286,32 +276,32 @@ void TPlayer::MoveToLevel(int32_t AIndex) {
 }
 
 void TPlayer::PlayMapScreen() {
-  if (Screens) {
-    Screens->PlayMapScreen();
+  if (PlayerScreens()) {
+    PlayerScreens()->PlayMapScreen();
   }
 }
 
 void TPlayer::ShowMuseum() {
-  if (Screens) {
-    Screens->ShowMuseum();
+  if (PlayerScreens()) {
+    PlayerScreens()->ShowMuseum();
   }
 }
 
 void TPlayer::ShowCredits() {
-  if (Screens) {
-    Screens->ShowCredits();
+  if (PlayerScreens()) {
+    PlayerScreens()->ShowCredits();
   }
 }
 
 void TPlayer::ShowHighScores() {
-  if (Screens) {
-    Screens->ShowHighScores();
+  if (PlayerScreens()) {
+    PlayerScreens()->ShowHighScores();
   }
 }
 
 void TPlayer::PlayBriefing(const std::string& ABriefText, const std::string& AAvatar) {
-  if (Screens) {
-    Screens->PlayBriefing(ABriefText, AAvatar);
+  if (PlayerScreens()) {
+    PlayerScreens()->PlayBriefing(ABriefText, AAvatar);
   }
 }
 
@@ -348,7 +338,7 @@ bool TPlayer::ShowStageCompletionScreen(const std::string& ShowWidget) {
   const TSCSStats Stats = StageCompletionStats(ShowWidget);
   TBaseLocation* Location = CurrentLocation();
   const bool SkipAnim = Location && Location->VisitCount() > 1;
-  return Screens ? Screens->ShowStageCompletion(ShowWidget, SkipAnim, Stats) : false;
+  return PlayerScreens() ? PlayerScreens()->ShowStageCompletion(ShowWidget, SkipAnim, Stats) : false;
 }
 
 // --- Speech, sounds and collections ------------------------------------------------------------

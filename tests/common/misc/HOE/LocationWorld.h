@@ -6,7 +6,6 @@
 
 #include "TempDir.h"
 #include "app/UGClassTables.h"
-#include "flow/UPlayScreen.h"
 #include "graphics/UGBitmap.h"
 #include "io/UGNativeFileSystem.h"
 #include "locations/UBaseLocation.h"
@@ -15,6 +14,7 @@
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 #include "script/UScriptProcessor.h"
 #include "xml/UGXMLNode.h"

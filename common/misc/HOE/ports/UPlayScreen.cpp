@@ -1,4 +1,4 @@
-#include "flow/UPlayScreen.h"
+#include "ports/UPlayScreen.h"
 
 namespace {
 
