@@ -12,13 +12,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A scratch path of this test in this process: two runs of the suite side by side (a build
+// and a sanitizer build) must not play one data folder, which the second copy of the game
+// refuses.
 std::string Scratch(const std::string& What) {
-  return ::testing::TempDir() + "/hoe-start-" +
+  return ::testing::TempDir() + "/hoe-start-" + std::to_string(::getpid()) + "-" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + What;
 }
 
@@ -86,6 +90,11 @@ protected:
       Header += Line + "\n"; // the line keeps its CR
     }
     Header += "AppActivate\r\n";
+  }
+  void TearDown() override {
+    std::error_code Ignored;
+    fs::remove_all(Data, Ignored);
+    fs::remove(Scratch("shot.png"), Ignored);
   }
   std::string Env() const { return "XDG_DATA_HOME=" + Data; }
   // Plays the script as fast as its frames are drawn; the exit code, with the output in Out.
