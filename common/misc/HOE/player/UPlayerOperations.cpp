@@ -237,11 +237,12 @@ void TPlayer::Say(const std::string& PositionID, const std::string& Text) {
 
 bool TPlayer::PlayComixWith(const std::string& URL, int32_t Fading, bool AnyTimeClicks,
                             bool ShowSkip) {
-  if (!PlayerScreens()) {
+  IPlayerScreens* Screens = PlayerScreens();
+  if (!Screens) {
     ODS("No screen plays the comic %s", URL);
     return true;
   }
-  return PlayerScreens()->PlayComix(URL, Fading, AnyTimeClicks, ShowSkip);
+  return Screens->PlayComix(URL, Fading, AnyTimeClicks, ShowSkip);
 }
 
 bool TPlayer::PlayComix(const std::string& URL, int32_t Fading) {
@@ -276,32 +277,32 @@ void TPlayer::MoveToLevel(int32_t AIndex) {
 }
 
 void TPlayer::PlayMapScreen() {
-  if (PlayerScreens()) {
-    PlayerScreens()->PlayMapScreen();
+  if (IPlayerScreens* Screens = PlayerScreens()) {
+    Screens->PlayMapScreen();
   }
 }
 
 void TPlayer::ShowMuseum() {
-  if (PlayerScreens()) {
-    PlayerScreens()->ShowMuseum();
+  if (IPlayerScreens* Screens = PlayerScreens()) {
+    Screens->ShowMuseum();
   }
 }
 
 void TPlayer::ShowCredits() {
-  if (PlayerScreens()) {
-    PlayerScreens()->ShowCredits();
+  if (IPlayerScreens* Screens = PlayerScreens()) {
+    Screens->ShowCredits();
   }
 }
 
 void TPlayer::ShowHighScores() {
-  if (PlayerScreens()) {
-    PlayerScreens()->ShowHighScores();
+  if (IPlayerScreens* Screens = PlayerScreens()) {
+    Screens->ShowHighScores();
   }
 }
 
 void TPlayer::PlayBriefing(const std::string& ABriefText, const std::string& AAvatar) {
-  if (PlayerScreens()) {
-    PlayerScreens()->PlayBriefing(ABriefText, AAvatar);
+  if (IPlayerScreens* Screens = PlayerScreens()) {
+    Screens->PlayBriefing(ABriefText, AAvatar);
   }
 }
 
@@ -338,7 +339,8 @@ bool TPlayer::ShowStageCompletionScreen(const std::string& ShowWidget) {
   const TSCSStats Stats = StageCompletionStats(ShowWidget);
   TBaseLocation* Location = CurrentLocation();
   const bool SkipAnim = Location && Location->VisitCount() > 1;
-  return PlayerScreens() ? PlayerScreens()->ShowStageCompletion(ShowWidget, SkipAnim, Stats) : false;
+  IPlayerScreens* Screens = PlayerScreens();
+  return Screens && Screens->ShowStageCompletion(ShowWidget, SkipAnim, Stats);
 }
 
 // --- Speech, sounds and collections ------------------------------------------------------------
