@@ -3,7 +3,7 @@
 // of one flight (the catalogue looked up, the animation and the points cloned and fitted). Times
 // are the main thread's CPU time, which leaves out the rasteriser's own threads.
 #include "HeadlessScreen.h"
-#include "Screens/UFlyingControl.h"
+#include "Screens/Shared/UFlyingControl.h"
 #include "app/UGClassTables.h"
 #include "drawables/UGSprite.h"
 #include "graphics/UGGraphicsDevice.h"

@@ -4,7 +4,7 @@
 // own threads.
 #include "Locations/UGameClasses.h"
 #include "PlayScreenWorld.h"
-#include "Screens/UFlyingControl.h"
+#include "Screens/Shared/UFlyingControl.h"
 #include "drawables/UGSprite.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"

@@ -1,6 +1,6 @@
 #include "UGameStart.h"
 
-#include "Screens/UProgramScreens.h"
+#include "Screens/Menus/UProgramScreens.h"
 #include "platform/UCrashReporter.h"
 #include "player/UGameData.h"
 #include "player/UPlayer.h"

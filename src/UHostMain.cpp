@@ -4,8 +4,8 @@
 #include "ports/UPlayScreen.h"
 
 #include "Locations/UGameClasses.h"
-#include "Screens/UMainMenuScreen.h"
-#include "Screens/UProgramScreens.h"
+#include "Screens/Menus/UMainMenuScreen.h"
+#include "Screens/Menus/UProgramScreens.h"
 #include "UApp.h"
 #include "UStartupLog.h"
 #include "app/UGApp.h"

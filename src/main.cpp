@@ -8,15 +8,15 @@
 // a headless replay ends with its recording. With no display it runs headless by itself. A crash
 // writes a report into the data folder's "CrashReports"; the developer's switch --crash provokes
 // one.
-#include "Screens/UMainMenuScreen.h"
+#include "Screens/Menus/UMainMenuScreen.h"
 #include "UApp.h"
 #include "UGameStart.h"
 #include "UHostMain.h"
 #include "app/UGApp.h"
 #include "audio/UGAudio.h"
 #include "base/UGError.h"
+#include "config/UConfigManager.h"
 #include "graphics/UGGraphicsDevice.h"
-#include "player/UConfigManager.h"
 #include "resources/UGConfig.h"
 #include "resources/UGLangDictionary.h"
 #include "resources/UGResourceLibrary.h"

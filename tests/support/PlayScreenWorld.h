@@ -4,7 +4,7 @@
 #pragma once
 
 #include "HeadlessScreen.h"
-#include "Screens/UGameScreen.h"
+#include "Screens/Play/UGameScreen.h"
 #include "TestWindowHost.h"
 #include "app/UGClassTables.h"
 #include "graphics/UGGraphicsDevice.h"

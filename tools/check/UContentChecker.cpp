@@ -1,8 +1,8 @@
 #include "UContentChecker.h"
 
 #include "Locations/UGameClasses.h"
-#include "Screens/UInfoBubble.h"
-#include "Screens/UMuseumScreen.h"
+#include "Screens/Play/UInfoBubble.h"
+#include "Screens/Play/UMuseumScreen.h"
 #include "UContentFiles.h"
 #include "UDictionaryChecks.h"
 #include "UFileChecks.h"

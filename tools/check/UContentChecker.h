@@ -2,8 +2,8 @@
 // tools/check run over it, and what they found.
 #pragma once
 
-#include "Screens/UCursorStates.h"
-#include "Screens/URequiredWidgets.h"
+#include "Screens/Shared/UCursorStates.h"
+#include "Screens/Shared/URequiredWidgets.h"
 #include "UCodeDictionaryKeys.h"
 #include "UFindings.h"
 #include "objects/UGameObjectBehavior.h"

@@ -2,7 +2,7 @@
 
 #include "Locations/MatchGame/UGameLogic.h"
 #include "Locations/MatchGame/UMatchConfig.h"
-#include "Screens/UFlyingConfigurations.h"
+#include "Screens/Shared/UFlyingConfigurations.h"
 #include "base/UGError.h"
 #include "base/UGStrUtils.h"
 #include "resources/UGResource.h"

@@ -1,6 +1,6 @@
 #include "UWidgetChecks.h"
 
-#include "Screens/URequiredWidgets.h"
+#include "Screens/Shared/URequiredWidgets.h"
 #include "base/UGStrUtils.h"
 #include "resources/UGResource.h"
 

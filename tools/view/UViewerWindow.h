@@ -4,7 +4,7 @@
 // first animation over and over, and a scene through its first camera on the whole screen.
 #pragma once
 
-#include "Screens/UFramedWindow.h"
+#include "Screens/Shared/UFramedWindow.h"
 
 class TGFont;
 class TGModel;

@@ -4,7 +4,7 @@
 //
 // With --screenshot it writes the last frame after N frames (1 unless given) and exits.
 #include "Locations/UGameClasses.h"
-#include "Screens/ULocationView.h"
+#include "Screens/Shared/ULocationView.h"
 #include "UApp.h"
 #include "UGameStart.h"
 #include "UHostMain.h"

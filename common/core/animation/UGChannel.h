@@ -7,11 +7,11 @@
 // registry filled at start-up.
 #pragma once
 
-#include "animation/UGVarSeq.h"
 #include "graphics/UGGraphicsDevice.h"
 #include "math/UGMathTypes.h"
 #include "object/UGClassBuilder.h"
 #include "object/UGObject.h"
+#include "sequences/UGVarSeq.h"
 
 #include <cstdint>
 #include <string>

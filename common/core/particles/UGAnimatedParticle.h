@@ -3,8 +3,8 @@
 // may keep a fixed set of them for reuse.
 #pragma once
 
-#include "animation/UGVarSeq.h"
 #include "drawables/UGParticle.h"
+#include "sequences/UGVarSeq.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // other particles of the same emitter key.
 #pragma once
 
-#include "animation/UGVarSeq.h"
 #include "drawables/UGParticle.h"
+#include "sequences/UGVarSeq.h"
 
 #include <atomic>
 

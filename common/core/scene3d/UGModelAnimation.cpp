@@ -1,12 +1,12 @@
 #include "scene3d/UGModelAnimation.h"
 
-#include "animation/UGVarSeq.h"
 #include "io/UGReader.h"
 #include "io/UGWriter.h"
 #include "object/UGClassBuilder.h"
 #include "scene3d/UGFrame.h"
 #include "scene3d/UGModel.h"
 #include "scene3d/UGQuaternionEnv.h"
+#include "sequences/UGVarSeq.h"
 #include "xml/UGXMLNode.h"
 
 #include <algorithm>

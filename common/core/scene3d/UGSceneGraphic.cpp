@@ -1,6 +1,5 @@
 #include "scene3d/UGSceneGraphic.h"
 
-#include "animation/UGAnimation.h"
 #include "drawables/UGSprite.h"
 #include "object/UGClassBuilder.h"
 #include "scene3d/UGModel.h"
@@ -24,6 +23,17 @@ int64_t Milliseconds(double Seconds) {
   if (!(Ms > -9e18 && Ms < 9e18))
     return Ms > 0 ? INT64_C(9000000000000000000) : INT64_C(-9000000000000000000);
   return static_cast<int64_t>(Ms);
+}
+
+// Whether the object is an animation or built on one. Animations lie in the layer above the
+// scene graph, so their class is recognised through the class facility by its name.
+bool IsAnimation(const TGObject* Obj) {
+  for (TGClass C = Obj ? Obj->ClassType() : nullptr; C; C = C->Parent) {
+    if (C->Name == "TGAnimation") {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
@@ -109,7 +119,7 @@ void TGSceneBaseGraphic::MakeInstance() {
   FreeAndNil(FInstance);
   ++FInstanceGeneration;
   FIsTGModel = dynamic_cast<TGModel*>(FGraphic) != nullptr;
-  FIsTGAnimation = dynamic_cast<TGAnimation*>(FGraphic) != nullptr;
+  FIsTGAnimation = IsAnimation(FGraphic);
   if (!FGraphic)
     return;
   FInstance = static_cast<TGGraphic*>(CloneObject(*FGraphic, nullptr));

@@ -1,12 +1,12 @@
 #include "scene3d/UGXLoader.h"
 
-#include "animation/UGVarSeq.h"
 #include "scene3d/UGMesh.h"
 #include "scene3d/UGMeshMaterial.h"
 #include "scene3d/UGModel.h"
 #include "scene3d/UGModelAnimation.h"
 #include "scene3d/UGQuaternionEnv.h"
 #include "scene3d/UGXFile.h"
+#include "sequences/UGVarSeq.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,8 @@
 #include "Locations/Puzzles/UAngryAvatarLocation.h"
 
-#include "Screens/UGameScreen.h"
-#include "Screens/UGameScreenAvatarHelper.h"
 #include "base/UGDebug.h"
 #include "object/UGClassBuilder.h"
+#include "ports/UPlayScreen.h"
 
 G_IMPLEMENT_CLASS(TAlaska_03a)
 
@@ -12,10 +11,10 @@ void TAlaska_03a::Publish(TGClassBuilder<TAlaska_03a>& B) {
 }
 
 void TAlaska_03a::SetAngryAvatar() {
-  TGameScreen* Screen = CurrentGameScreen();
-  if (!Screen || !Screen->AvatarHelper()) {
+  IPlayScreen* Screen = PlayScreen();
+  if (!Screen) {
     ODS("Location %s: no play screen to make the avatar angry on", ID);
     return;
   }
-  Screen->AvatarHelper()->SetAvatarTypeTimed(atAngry, CAngrySeconds);
+  Screen->SetAvatarAngry(CAngrySeconds);
 }

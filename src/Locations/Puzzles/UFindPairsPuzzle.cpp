@@ -3,14 +3,13 @@
 #include "Locations/Puzzles/UFindPairsState.h"
 #include "Locations/Puzzles/UPuzzleClasses.h"
 #include "Locations/Puzzles/UTutorialStartLocation.h"
-#include "Screens/UGameHint.h"
-#include "Screens/UGameScreen.h"
 #include "flow/UFlowChannel.h"
 #include "flow/UFlowControl.h"
 #include "locations/ULocationClassRegistry.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
+#include "ports/UPlayScreen.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,8 +43,8 @@ void TFindPairsPuzzle::FillMainChannel() {
 }
 
 void TFindPairsPuzzle::HintByGroupID(TGameObject* AObject) {
-  TGameScreen* Screen = CurrentGameScreen();
-  if (!AObject || !Screen || !Screen->Hint()) {
+  IPlayScreen* Screen = PlayScreen();
+  if (!AObject || !Screen) {
     return;
   }
   std::vector<TGameObject*> Twins;
@@ -60,7 +59,6 @@ void TFindPairsPuzzle::HintByGroupID(TGameObject* AObject) {
     }
   }
   for (TGameObject* Obj : Twins) {
-    Screen->Hint()->LightningBolt(Obj);
-    Screen->Hint()->Spark(Obj);
+    Screen->ShowHintAt(Obj);
   }
 }

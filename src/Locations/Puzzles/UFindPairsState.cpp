@@ -1,6 +1,5 @@
 #include "Locations/Puzzles/UFindPairsState.h"
 
-#include "Screens/UGameScreen.h"
 #include "animation/UGAnimation.h"
 #include "animation/UGLivePicture.h"
 #include "audio/UGAudio.h"
@@ -10,6 +9,7 @@
 #include "locations/ULocationItemsDistribution.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
+#include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 
 G_IMPLEMENT_CLASS(TFindPairsState)
@@ -76,7 +76,7 @@ void TFindPairsState::GameObjectMouseDown(TGameObject* Sender, int Button) {
     // The selected object shows its own picture again before it flies.
     UnSelect();
     if (Twin) {
-      if (TGameScreen* Screen = CurrentGameScreen()) {
+      if (IPlayScreen* Screen = PlayScreen()) {
         Screen->FlyAndMoveToInventory(First);
         Screen->FlyAndMoveToInventory(Sender);
       }
@@ -95,8 +95,8 @@ void TFindPairsState::GameObjectInventoryMouseDown(TGameObject* Sender, int Butt
 
 void TFindPairsState::WindowMouseDown(int Button) {
   inherited::WindowMouseDown(Button);
-  TGameScreen* Screen = CurrentGameScreen();
-  if (Screen && Screen->MouseDisposition() == pdtLocation && !Screen->MouseCaptureObject()) {
+  IPlayScreen* Screen = PlayScreen();
+  if (Screen && Screen->MouseOnEmptyLocation()) {
     UnSelect();
   }
 }
@@ -108,7 +108,7 @@ void TFindPairsState::Select(TGameObject* AObject) {
     return;
   }
   UnSelect();
-  TGameScreen* Screen = CurrentGameScreen();
+  IPlayScreen* Screen = PlayScreen();
   if (!FFirstSelected) {
     if (Screen) {
       Screen->Say("Zari", CFirstSelectionSpeech, "");

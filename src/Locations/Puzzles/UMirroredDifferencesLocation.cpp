@@ -1,7 +1,5 @@
 #include "Locations/Puzzles/UMirroredDifferencesLocation.h"
 
-#include "Screens/UClickSequenceChecker.h"
-#include "Screens/UGameScreen.h"
 #include "app/UGApp.h"
 #include "app/UGAppFramework.h"
 #include "app/UGAppInput.h"
@@ -10,6 +8,8 @@
 #include "objects/UGameObject.h"
 #include "platform/UHostWindow.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
+#include "widgets/UFadeWindow.h"
 #include "widgets/UGWindowHost.h"
 
 #include <cmath>
@@ -125,12 +125,12 @@ void TAlaska_06c::Update(int32_t AInterval) {
 
 void TAlaska_06c::MouseDown(int Button) {
   inherited::MouseDown(Button);
-  TGameScreen* Screen = CurrentGameScreen();
-  if (!FCursor || !FCursor->Visible() || FInMouseDown || !Screen) {
+  IPlayScreen* Screen = PlayScreen();
+  TFadeWindow* Window = Screen ? Screen->Window() : nullptr;
+  if (!FCursor || !FCursor->Visible() || FInMouseDown || !Window) {
     return;
   }
-  TClickSequenceChecker* Checker = Screen->ClickSequenceChecker();
-  Checker->StartCountClicks();
+  Screen->StartCountClicks();
   FInMouseDown = true;
   if (Button == mbLeft) {
     // First at the mirrored point, then back at the point pressed: each press puts the mirrored
@@ -142,17 +142,17 @@ void TAlaska_06c::MouseDown(int Button) {
       } else {
         MovePointer(To);
       }
-      Screen->Update(0);
+      Window->Update(0);
       PlaceCursor();
-      Screen->MouseDown(Button);
+      Window->MouseDown(Button);
     }
   }
   // A click that found something in either half is no miss; one that missed in both is one.
-  if (Checker->PopClickCounter() > 1) {
+  if (Screen->PopClickCounter() > 1) {
     if (CurrentPlayer) {
       CurrentPlayer->PlaySfx(CFaultSfx);
     }
-    Checker->IncorrectClick();
+    Screen->IncorrectClick();
   }
   Screen->BlockMouseDownOnce();
   FInMouseDown = false;

@@ -1,10 +1,7 @@
 #include "Locations/Puzzles/UTutorialStartLocation.h"
 
-#include "Screens/UFlyingControl.h"
-#include "Screens/UGameScreen.h"
-#include "Screens/UScanner.h"
-#include "Screens/USpeechBubbleDialog.h"
-#include "Screens/UTipsWindowEx.h"
+#include "Screens/Shared/UFlyingControl.h"
+#include "Screens/Shared/UTipsWindowEx.h"
 #include "animation/UGAnimation.h"
 #include "app/UGApp.h"
 #include "base/UGDebug.h"
@@ -16,6 +13,8 @@
 #include "objects/UGameObjectCollection.h"
 #include "player/UPlayer.h"
 #include "player/USpeech.h"
+#include "ports/UPlayScreen.h"
+#include "widgets/UFadeWindow.h"
 #include "widgets/UGPicture.h"
 
 G_IMPLEMENT_CLASS(TAlaska_01)
@@ -49,6 +48,12 @@ constexpr const char* CDifficultySpeech[] = {
 
 std::string TutorialPage(const char* Name) {
   return std::string(TAlaska_01::CTutorialFolder) + Name;
+}
+
+// The play screen's window, whose widgets the scene shows and hides; none without a screen.
+TGWidget* ScreenWindow() {
+  IPlayScreen* Screen = PlayScreen();
+  return Screen ? Screen->Window() : nullptr;
 }
 
 } // namespace
@@ -94,18 +99,17 @@ void TAlaska_01::ShowMenu(bool Value) {
 }
 
 void TAlaska_01::ShowScanner(bool Value) {
-  if (TGameScreen* Screen = CurrentGameScreen()) {
-    Screen->Scanner()->SetEnabled(Value);
-    Screen->Scanner()->SetVisible(Value);
+  if (IPlayScreen* Screen = PlayScreen()) {
+    Screen->SetScannerShown(Value);
   }
 }
 
 // --- Activation -----------------------------------------------------------------------------
 
 void TAlaska_01::Activate() {
-  TGameScreen* Screen = CurrentGameScreen();
-  FMenu = Screen ? Screen->FindWidget(CMenuPath) : nullptr;
-  if (Screen && !FMenu) {
+  TGWidget* Window = ScreenWindow();
+  FMenu = Window ? Window->FindWidget(CMenuPath) : nullptr;
+  if (Window && !FMenu) {
     ODS("%s: the play screen has no widget \"%s\"", ID, CMenuPath);
   }
   ShowScanner(Taken(CScannerID));
@@ -134,7 +138,7 @@ void TAlaska_01::Update(int32_t AInterval) {
 
 void TAlaska_01::PDAMouseDown(TBaseGameObject* Sender, int Button) {
   auto* PDA = TryObjectCast<TGameObject>(Sender);
-  TGameScreen* Screen = CurrentGameScreen();
+  IPlayScreen* Screen = PlayScreen();
   if (!PDA || !Screen || Button != mbLeft || !CurrentPlayer || CurrentPlayer->HoldsObject()) {
     return;
   }
@@ -142,7 +146,7 @@ void TAlaska_01::PDAMouseDown(TBaseGameObject* Sender, int Button) {
   if (PDA->IsTaken()) {
     return;
   }
-  if (!Screen->FlyingControl()->Push(PDA, TFlightFinishEvent(this, &TAlaska_01::PDAFinishFlying))) {
+  if (!Screen->PushFlight(PDA, TFlightFinishEvent(this, &TAlaska_01::PDAFinishFlying))) {
     return;
   }
   CurrentPlayer->AddScore(CPDAPoints);
@@ -156,7 +160,7 @@ void TAlaska_01::PDAMouseDown(TBaseGameObject* Sender, int Button) {
 
 void TAlaska_01::PDAFinishFlying(TGameObject* Sender) {
   (void)Sender;
-  TGameScreen* Screen = CurrentGameScreen();
+  IPlayScreen* Screen = PlayScreen();
   TGameObject* PDA = GameObject(CPDAID);
   if (Screen && PDA) {
     // The landing counts the taking that the click counted already.
@@ -186,7 +190,7 @@ void TAlaska_01::AfterObjectPick(const std::string& AObjID, int32_t AItemsLeft) 
 // --- The scanner --------------------------------------------------------------------------------
 
 void TAlaska_01::TakeScanner() {
-  TGameScreen* Screen = CurrentGameScreen();
+  IPlayScreen* Screen = PlayScreen();
   TGameObject* Scanner = GameObject(CScannerID);
   if (!Screen || !Scanner) {
     ODS("%s: the scanner \"%s\" cannot arrive", ID, CScannerID);
@@ -216,7 +220,7 @@ void TAlaska_01::TakeScanner() {
 
 void TAlaska_01::ScannerFinishFlying(TGameObject* Sender) {
   (void)Sender;
-  TGameScreen* Screen = CurrentGameScreen();
+  IPlayScreen* Screen = PlayScreen();
   if (TGameObject* Scanner = GameObject(CScannerID); Screen && Scanner) {
     // The flight counted the taking already.
     Scanner->SetTakingCount(Scanner->TakingCount() - 1);
@@ -239,8 +243,8 @@ void TAlaska_01::SetDifficulty(int32_t Value) {
 }
 
 void TAlaska_01::DifficultyHover(int32_t Type) {
-  if (TGameScreen* Screen = CurrentGameScreen()) {
-    Screen->SpeechDialog()->QuickHide();
+  if (IPlayScreen* Screen = PlayScreen()) {
+    Screen->QuickHideSpeech();
   }
   if (CurrentPlayer && CurrentPlayer->SpeechQueue()) {
     CurrentPlayer->SpeechQueue()->Clear();
@@ -301,8 +305,8 @@ void TAlaska_01::ShowTutorialZephrin() {
 
 void TAlaska_01::DoOnToolsBlinkActivate(TGObject* Sender) {
   (void)Sender;
-  TGameScreen* Screen = CurrentGameScreen();
-  auto* Blink = Screen ? TryObjectCast<TGPicture>(Screen->FindWidget(CToolsBlinkPath)) : nullptr;
+  TGWidget* Window = ScreenWindow();
+  auto* Blink = Window ? TryObjectCast<TGPicture>(Window->FindWidget(CToolsBlinkPath)) : nullptr;
   if (!Blink) {
     ODS("%s: the play screen has no picture \"%s\"", ID, CToolsBlinkPath);
     return;
@@ -316,8 +320,8 @@ void TAlaska_01::DoOnToolsBlinkActivate(TGObject* Sender) {
 
 void TAlaska_01::DoOnToolsBlinkDectivate(TGObject* Sender) {
   (void)Sender;
-  TGameScreen* Screen = CurrentGameScreen();
-  if (TGWidget* Blink = Screen ? Screen->FindWidget(CToolsBlinkPath) : nullptr) {
+  TGWidget* Window = ScreenWindow();
+  if (TGWidget* Blink = Window ? Window->FindWidget(CToolsBlinkPath) : nullptr) {
     Blink->SetVisible(false);
     Blink->SetEnabled(false);
   }

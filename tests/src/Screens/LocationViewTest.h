@@ -5,7 +5,7 @@
 
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
-#include "Screens/ULocationView.h"
+#include "Screens/Shared/ULocationView.h"
 #include "locations/UBaseLocation.h"
 #include "objects/UGameObject.h"
 

@@ -1,6 +1,6 @@
 #include "HeadlessDevice.h"
-#include "Screens/UAnimationsQueue.h"
-#include "Screens/UScaledGraphicCollection.h"
+#include "Screens/Shared/UAnimationsQueue.h"
+#include "Screens/Shared/UScaledGraphicCollection.h"
 #include "object/UGClassBuilder.h"
 
 #include <gtest/gtest.h>

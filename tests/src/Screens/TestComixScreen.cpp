@@ -5,7 +5,7 @@
 // in the background; cheat speed; the "NoComixes" stand-in; clear errors for bad comics; and
 // the demo's comic played through its stops, modally, to its end.
 #include "ComixSplashTest.h"
-#include "Screens/UComixScreen.h"
+#include "Screens/Menus/UComixScreen.h"
 #include "TestProgram.h"
 #include "animation/UGLivePicture.h"
 #include "app/UGApp.h"

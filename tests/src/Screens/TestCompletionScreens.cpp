@@ -2,8 +2,8 @@
 // rows and totals and what they do to the player's score, the two steps of Continue, the
 // jingle and the background track, the quit request, and the bird screen's labels.
 #include "CompletionScreensTest.h"
-#include "Screens/UStageCompletionScreen.h"
-#include "Screens/UZephrinCompleteScreen.h"
+#include "Screens/Menus/UStageCompletionScreen.h"
+#include "Screens/Menus/UZephrinCompleteScreen.h"
 #include "base/UGStrUtils.h"
 #include "player/UPlayer.h"
 

@@ -4,9 +4,9 @@
 // the mouse, and the demo's catalogue holding every flight the game asks for.
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
-#include "Screens/UFlyingConfigurations.h"
-#include "Screens/UFlyingControl.h"
-#include "Screens/UFlyingObject.h"
+#include "Screens/Shared/UFlyingConfigurations.h"
+#include "Screens/Shared/UFlyingControl.h"
+#include "Screens/Shared/UFlyingObject.h"
 #include "animation/UGAnimation.h"
 #include "animation/UGLivePicture.h"
 #include "animation/UGLiveText.h"

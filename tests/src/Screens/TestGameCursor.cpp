@@ -5,8 +5,8 @@
 // front of it; a bare application object gives the mouse and the cursor symbol.
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
-#include "Screens/UCursorStates.h"
-#include "Screens/UGameCursor.h"
+#include "Screens/Shared/UCursorStates.h"
+#include "Screens/Shared/UGameCursor.h"
 #include "TestProgram.h"
 #include "animation/UGAnimation.h"
 #include "animation/UGLivePicture.h"

@@ -1,6 +1,6 @@
 // The developer's go-to-location list: names kept in the list file, files found in the game data
 // in the order found, and the file written back with an entry for every location.
-#include "Screens/UGotoLocationWindow.h"
+#include "Screens/Play/UGotoLocationWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // audio paused with the program's focus, the high-score table written into the rows, and the
 // demo's window files with the widgets the screens need and texts that fit in both languages.
 #include "HeadlessDevice.h"
-#include "Screens/UCreditsScreen.h"
-#include "Screens/UHelpScreen.h"
-#include "Screens/UHighScoresScreen.h"
+#include "Screens/Menus/UCreditsScreen.h"
+#include "Screens/Menus/UHelpScreen.h"
+#include "Screens/Menus/UHighScoresScreen.h"
 #include "TempDir.h"
 #include "TestWindowHost.h"
 #include "app/UGApp.h"

@@ -4,8 +4,8 @@
 // opens are recorded instead of run.
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
-#include "Screens/UMainMenuScreen.h"
-#include "Screens/UPlayerNames.h"
+#include "Screens/Menus/UMainMenuScreen.h"
+#include "Screens/Menus/UPlayerNames.h"
 #include "TempDir.h"
 #include "TestWindowHost.h"
 #include "animation/UGAnimation.h"

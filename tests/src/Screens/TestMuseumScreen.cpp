@@ -2,8 +2,8 @@
 // to hall, a piece clicked tells about itself in the guide's bubble (kept up when clicked again,
 // replaced after hiding by another piece's), and the museum's music and game state.
 #include "CompletionScreensTest.h"
-#include "Screens/UInfoBubble.h"
-#include "Screens/UMuseumScreen.h"
+#include "Screens/Play/UInfoBubble.h"
+#include "Screens/Play/UMuseumScreen.h"
 #include "animation/UGLivePicture.h"
 #include "animation/UGLiveText.h"
 #include "base/UGStrUtils.h"

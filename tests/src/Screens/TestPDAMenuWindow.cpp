@@ -7,7 +7,7 @@
 #include "ComixSplashTest.h"
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
-#include "Screens/UPDAMenuWindow.h"
+#include "Screens/Play/UPDAMenuWindow.h"
 #include "TestWindowHost.h"
 #include "animation/UGAnimation.h"
 #include "app/UGApp.h"

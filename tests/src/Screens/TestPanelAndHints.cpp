@@ -3,9 +3,9 @@
 // time and points only at objects still to find, the scanner's use depends on the difficulty,
 // and random clicking is punished by difficulty, the first offence only warned.
 #include "GameScreenTest.h"
-#include "Screens/UClickSequenceChecker.h"
-#include "Screens/UGameScreenInventoryHelper.h"
-#include "Screens/UScanner.h"
+#include "Screens/Play/UClickSequenceChecker.h"
+#include "Screens/Play/UGameScreenInventoryHelper.h"
+#include "Screens/Play/UScanner.h"
 #include "widgets/UGProgressBar.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // are the demo content's.
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
-#include "Screens/USpeechBubbleDialog.h"
+#include "Screens/Shared/USpeechBubbleDialog.h"
 #include "TestWindowHost.h"
 #include "graphics/UGBitmap.h"
 #include "text/UGText.h"

@@ -4,7 +4,7 @@
 // missing portal logo's time limit, a click or Escape, and a quit request; missing pieces that
 // must not stop the game; the demo's logos played through, modally, created by class.
 #include "ComixSplashTest.h"
-#include "Screens/USplashScreen.h"
+#include "Screens/Menus/USplashScreen.h"
 #include "TestProgram.h"
 #include "app/UGApp.h"
 #include "player/UGameData.h"

@@ -4,7 +4,7 @@
 // away however they go; the black screen types one letter per tenth of a second and closes after
 // its last.
 #include "GameScreenTest.h"
-#include "Screens/UTipsWindowEx.h"
+#include "Screens/Shared/UTipsWindowEx.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectBehavior.h"
 #include "objects/ULocationBehaviors.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
 #include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 
@@ -19,8 +19,8 @@ G_IMPLEMENT_CLASS(TCommonGameState)
 bool AffectGameInterface = true;
 
 TBaseLocation* TBaseCommonGameState::LocationOf(const TBaseFlowState* State) {
-  if (CurrentPlayer && CurrentPlayer->CurrentLocation()) {
-    return CurrentPlayer->CurrentLocation();
+  if (TBaseLocation* Location = PlayerLocation()) {
+    return Location;
   }
   TBaseFlowChannel* C = State->FlowChannel();
   return C && C->FlowControl() ? C->FlowControl()->Owner() : nullptr;
@@ -40,8 +40,8 @@ void TBaseCommonGameState::ClickObject(TBaseLocation* L, TGameObject* Sender, bo
       return;
     }
   }
-  if (CurrentPlayer && CurrentPlayer->HoldsObject()) {
-    TGameObject* Held = CurrentPlayer->Cursor();
+  if (IActivePlayer* Player = ActivePlayer(); Player && Player->HoldsObject()) {
+    TGameObject* Held = Player->Cursor();
     if (TInventoryGameObjectBehavior* B = InventoryBehaviorOf(Held)) {
       if (!B->Act(Held, Sender)) {
         return;
@@ -104,7 +104,7 @@ void TCommonGameState::Initialize() {
 
 void TCommonGameState::WindowKeyDown(int Key) {
   TBaseCommonGameState::WindowKeyDown(Key);
-  if (!CurrentPlayer || !CurrentPlayer->Cheats()) {
+  if (!ActivePlayer() || !ActivePlayer()->Cheats()) {
     return;
   }
   IPlayScreen* Screen = PlayScreen();
@@ -116,7 +116,7 @@ void TCommonGameState::WindowKeyDown(int Key) {
     break;
   case VK_F7:
     if (Screen) {
-      for (TGameObject* Obj : CurrentPlayer->InventoryItemObjects()) {
+      for (TGameObject* Obj : ActivePlayer()->InventoryItemObjects()) {
         Screen->GameObjectMouseDown(Obj, mbLeft);
       }
     }

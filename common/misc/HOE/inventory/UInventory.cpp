@@ -1,11 +1,11 @@
 #include "inventory/UInventory.h"
 
 #include "base/UGDebug.h"
-#include "locations/UBaseLocation.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectBehavior.h"
 #include "objects/UGameObjectCollection.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
+#include "ports/UPlayLocation.h"
 #include "xml/UGXMLNode.h"
 
 #include <vector>
@@ -237,7 +237,7 @@ void TInventory::Add(TGameObject* Item, bool IntoInventory) {
   }
   if (!IntoInventory) {
     FItems->Add(Item, false);
-    bool Loading = CurrentPlayer && CurrentPlayer->IsLoading();
+    bool Loading = ActivePlayer() && ActivePlayer()->IsLoading();
     if (!Loading) {
       if (TLocationGameObjectBehavior* B = LocationBehaviorOf(Item)) {
         B->AppearInItems(Item);
@@ -252,7 +252,7 @@ void TInventory::Add(TGameObject* Item, bool IntoInventory) {
                                              : static_cast<TBaseItemCollection*>(FItems);
   TBaseItemArray* Group = List->FindGroupByObject(Item);
   if (Group && Group->Count() > 1 && Group->AreAllTaken()) {
-    if (TBaseLocation* L = CurrentPlayer ? CurrentPlayer->CurrentLocation() : nullptr) {
+    if (IPlayLocation* L = PlayerPlayLocation()) {
       L->GroupCollected(Item->GroupID());
     }
   }
@@ -341,10 +341,10 @@ void TInventory::LoadFromXML(const TGXMLNode* Node) {
 }
 
 TGXMLNode* TInventory::SaveToXML() {
-  if (CurrentPlayer && CurrentPlayer->HoldsObject()) {
+  if (IActivePlayer* Player = ActivePlayer(); Player && Player->HoldsObject()) {
     // A held tool is saved where it belongs.
-    Add(CurrentPlayer->Cursor(), true);
-    CurrentPlayer->SetCursor(nullptr);
+    Add(Player->Cursor(), true);
+    Player->SetCursor(nullptr);
   }
   CheckItemGroups();
   TGObjectPtr<TGXMLNode> Node(new TGXMLNode("Inventory"));

@@ -8,7 +8,7 @@
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/ULiveGameObject.h"
-#include "player/UGameData.h"
+#include "ports/UActivePlayer.h"
 #include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 #include "xml/UGXMLNode.h"
@@ -447,6 +447,30 @@ void TBaseLocation::AfterObjectDraw(TGameObject* AObject) {
   TFlowChannel* Main = FFlowControl->MainChannel();
   if (Main && !Main->Empty()) {
     Main->Peek()->GameObjectAfterDraw(AObject);
+  }
+}
+
+TGameObject* TBaseLocation::ObjectByID(std::string_view AID) const {
+  return FObjects->GetByIDReadOnly(AID);
+}
+
+bool TBaseLocation::ListsObject(std::string_view AID) const {
+  TLocationItemsPage* Page = FItemsDistribution->CurrentPage();
+  return Page && Page->IndexOf(AID) >= 0;
+}
+
+bool TBaseLocation::IsMasterObject(std::string_view AID) const {
+  (void)AID;
+  return false;
+}
+
+std::string TBaseLocation::ToolsOverflowHandler() const {
+  return GetAttr("ToolsOverflowHandler").ToString();
+}
+
+void TBaseLocation::QueueSpeech(const std::string& Avatar, const std::string& Text) {
+  if (TFlowChannel* Main = MC()) {
+    Main->AddSpeechCue(Avatar, Text);
   }
 }
 

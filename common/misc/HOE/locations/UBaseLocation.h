@@ -11,6 +11,7 @@
 #include "locations/ULocationItemsDistribution.h"
 #include "math/UGMathTypes.h"
 #include "objects/UGameObjectCollection.h"
+#include "ports/UPlayLocation.h"
 #include "resources/UGResource.h"
 #include "script/UDynProperties.h"
 
@@ -31,7 +32,7 @@ enum TGameObjectDispositionType {
   godtTools = 4,
 };
 
-class TBaseLocation : public TGResource {
+class TBaseLocation : public TGResource, public IPlayLocation {
   G_CLASS(TBaseLocation, TGResource)
   explicit TBaseLocation(TGObject* AOwner = nullptr);
 
@@ -119,11 +120,22 @@ class TBaseLocation : public TGResource {
   virtual void Activate();
   virtual void Deactivate();
   virtual void AfterFadeIn();
-  virtual void BeforeObjectDraw(TGameObject* AObject);
-  virtual void AfterObjectDraw(TGameObject* AObject);
+  void BeforeObjectDraw(TGameObject* AObject) override;
+  void AfterObjectDraw(TGameObject* AObject) override;
   virtual void BeforeObjectPick(const std::string& AObjID) { (void)AObjID; }
   virtual void AfterObjectPick(const std::string& AObjID, int32_t AItemsLeft);
-  virtual void GroupCollected(const std::string& AGroupID) { (void)AGroupID; }
+  void GroupCollected(const std::string& AGroupID) override { (void)AGroupID; }
+
+  // What the objects ask of the location they are played in.
+  const std::string& LocationURL() const override { return URL(); }
+  TGameObject* ObjectByID(std::string_view AID) const override;
+  bool ListsObject(std::string_view AID) const override;
+  bool IsMasterObject(std::string_view AID) const override;
+  std::string ToolsOverflowHandler() const override;
+  void QueueSpeech(const std::string& Avatar, const std::string& Text) override;
+  int32_t ZephrinsTaken() const override { return 0; }
+  // Only the game's own locations count the zephrins taken in them.
+  bool CountZephrinTaken() override { return false; }
   // The frontmost object that takes the mouse and is hit at the point, or none.
   virtual void GetObjectAt(const TGFlatVector& Position, TGameObject*& Obj,
                            TGameObjectDispositionType& Disposition);

@@ -4,6 +4,7 @@
 #include "audio/UGAudio.h"
 #include "base/UGRandom.h"
 #include "base/UGStrUtils.h"
+#include "config/UConfigManager.h"
 #include "flow/UBriefingStates.h"
 #include "flow/UCommonGameState.h"
 #include "flow/UFlowChannel.h"
@@ -16,9 +17,7 @@
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectBehavior.h"
 #include "objects/UInventoryBehaviors.h"
-#include "player/UConfigManager.h"
-#include "player/UGameData.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
 #include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 #include "resources/UResourceLoader.h"
@@ -133,6 +132,10 @@ std::string TLocation::DecodeText(std::string_view Text) {
 
 TGameObject* TLocation::MasterObject() const {
   return MasterObjectName.empty() ? nullptr : Objects()->GetByIDReadOnly(MasterObjectName);
+}
+
+bool TLocation::IsMasterObject(std::string_view AID) const {
+  return !MasterObjectName.empty() && SameText(MasterObjectName, AID);
 }
 
 // --- Counting ----------------------------------------------------------------------------------
@@ -407,14 +410,14 @@ void TLocation::FillItemsDistribution() {
   TDealer(*this, *ItemsDistribution()).Deal();
   UpdateHotSpots();
   // Birds already collected here go straight back into the inventory.
-  if (!CurrentPlayer) {
+  if (!ActivePlayer()) {
     return;
   }
   std::vector<TGameObject*> Collected;
   for (int I = 0; I < Objects()->Count(); ++I) {
     TGameObject* Obj = Objects()->ItemsReadOnly(I);
     if (Obj->LocationBehaviorName() == "Pickable Zephrin" &&
-        CurrentPlayer->CollectedZephrins()->IsCollected(URL(), Obj->ID())) {
+        ActivePlayer()->CollectedZephrins()->IsCollected(URL(), Obj->ID())) {
       Collected.push_back(Obj);
     }
   }
@@ -460,7 +463,7 @@ void TLocation::HotSpot(const std::string& AObjectName, bool AWithTool) {
   if (AObjectName.empty()) {
     return;
   }
-  TGameObject* Held = CurrentPlayer ? CurrentPlayer->Cursor() : nullptr;
+  TGameObject* Held = ActivePlayer() ? ActivePlayer()->Cursor() : nullptr;
   std::string Targets = Held ? Held->GetStrAttr("BackPackTargetObject") : std::string();
   if (Targets.empty() || !IDListHas(Targets, AObjectName)) {
     FGoal->SetGoal(CLevelTool, CGoalOtherTool);
@@ -485,8 +488,8 @@ void TLocation::UpdateHotSpots() {
       MarkTargets(Objects()->ItemsReadOnly(I));
     }
   }
-  if (CurrentPlayer) {
-    TToolsCollection* Tools = CurrentPlayer->Inventory()->Tools();
+  if (ActivePlayer()) {
+    TToolsCollection* Tools = ActivePlayer()->Inventory()->Tools();
     for (int G = 0; G < Tools->Count(); ++G) {
       for (int I = 0; I < Tools->Group(G)->Count(); ++I) {
         MarkTargets(Tools->Group(G)->ItemByIndex(I));
@@ -496,10 +499,11 @@ void TLocation::UpdateHotSpots() {
 }
 
 TGameObject* TLocation::GetAnyToolTarget() const {
-  if (!CurrentPlayer || CurrentPlayer->Inventory()->Tools()->Count() == 0 || !GameObjectCollector) {
+  IActivePlayer* Player = ActivePlayer();
+  if (!Player || Player->Inventory()->Tools()->Count() == 0 || !GameObjectCollector) {
     return nullptr;
   }
-  TGameObject* Tool = CurrentPlayer->Inventory()->Tools()->Items(0);
+  TGameObject* Tool = Player->Inventory()->Tools()->Items(0);
   std::vector<std::string> Parts;
   SplitString(Tool->GetStrAttr("BackPackTargetObject"), ',', Parts);
   return Parts.empty() ? nullptr : GameObjectCollector->GetByIDReadOnly(Trim(Parts.front()));
@@ -671,8 +675,8 @@ void TLocation::Activate() {
 }
 
 void TLocation::Deactivate() {
-  if (CurrentPlayer) {
-    CurrentPlayer->IncrementSessionPlaytime(FGamePlayTime);
+  if (ActivePlayer()) {
+    ActivePlayer()->IncrementSessionPlaytime(FGamePlayTime);
   }
   StopLoopedSfx();
   TBaseLocation::Deactivate();
@@ -713,14 +717,14 @@ void TLocation::UpdateAtmosphere(int32_t AInterval) {
 }
 
 void TLocation::UpdateScannerTip(int32_t AInterval) {
-  if (!CurrentPlayer || CurrentPlayer->ScannerTipShown) {
+  if (!ActivePlayer() || ActivePlayer()->ScannerTipWasShown()) {
     return;
   }
   FScannerTipTimer += AInterval;
   if (FScannerTipTimer <= CScannerTipTime || ID.compare(0, 6, "Athens") != 0) {
     return;
   }
-  CurrentPlayer->ScannerTipShown = true;
+  ActivePlayer()->MarkScannerTipShown();
   IPlayScreen* S = Screen();
   TFadeWindow* Window = S ? S->Window() : nullptr;
   if (auto* Blink =

@@ -67,6 +67,12 @@ class TLocation : public TBaseLocation {
   void SetMasterObjectName(std::string_view Value) { MasterObjectName = Value; }
   // The object of MasterObjectName in the location, or none.
   TGameObject* MasterObject() const;
+  bool IsMasterObject(std::string_view AID) const override;
+  int32_t ZephrinsTaken() const override { return TakenZephrinCount; }
+  bool CountZephrinTaken() override {
+    ++TakenZephrinCount;
+    return true;
+  }
 
   // Counting.
   // Over every page: the listed objects still to find (PageMax above 0).

@@ -90,6 +90,10 @@ TLiveGameObject* TLocationAnimation::MakeChannel(TGameObject* AObject) {
   return C;
 }
 
+IPlayLocation* TLocationAnimation::PlayLocation() const {
+  return FLocation;
+}
+
 TLiveGameObject* TLocationAnimation::AddGameObjectChannel(TGameObject* AObject) {
   TLiveGameObject* C = MakeChannel(AObject);
   C->Visible()->SetDefValue(TGVariant(AObject->Visible()));

@@ -5,6 +5,7 @@
 
 #include "animation/UGAnimation.h"
 #include "base/UGFastStringList.h"
+#include "ports/UPlayLocation.h"
 
 #include <string>
 #include <string_view>
@@ -13,12 +14,13 @@ class TBaseLocation;
 class TGameObject;
 class TLiveGameObject;
 
-class TLocationAnimation : public TGAnimation {
+class TLocationAnimation : public TGAnimation, public ILocationAnimation {
   G_CLASS(TLocationAnimation, TGAnimation)
   explicit TLocationAnimation(TGObject* AOwner = nullptr);
 
   TBaseLocation* Location() const { return FLocation; }
   void SetLocation(TBaseLocation* Value) { FLocation = Value; }
+  IPlayLocation* PlayLocation() const override;
   const std::string& ID() const { return FID; }
   void SetID(std::string_view Value) { FID = Value; }
 

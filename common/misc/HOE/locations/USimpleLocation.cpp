@@ -6,7 +6,7 @@
 #include "flow/ULocAnimationState.h"
 #include "flow/USpeechCueState.h"
 #include "object/UGClassBuilder.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
 #include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
 
@@ -46,7 +46,7 @@ void TSimpleLocation::FinishReport() {
   if (Screen) {
     Screen->SetAvatarHappy(20.0f);
   }
-  auto* Current = TryObjectCast<TLocation>(CurrentPlayer ? CurrentPlayer->CurrentLocation() : this);
+  auto* Current = TryObjectCast<TLocation>(ActivePlayer() ? PlayerLocation() : this);
   if (!Current) {
     Current = this;
   }
@@ -54,8 +54,8 @@ void TSimpleLocation::FinishReport() {
     if (Screen) {
       Screen->QueueAnimation(Effect);
     }
-    if (CurrentPlayer) {
-      CurrentPlayer->AddScore(CBonus);
+    if (ActivePlayer()) {
+      ActivePlayer()->AddScore(CBonus);
     }
   };
   if (!Current->ScannerUsed) {
@@ -108,7 +108,7 @@ void TUnlimLocation::AfterObjectPick(const std::string& AObjID, int32_t AItemsLe
   if (TFlowChannel* Main = MC()) {
     new TSpeechCueState(Main, "Zari", "$#SPEECH#Location complete.$", "GameScreen.GameOver()");
   }
-  if (CurrentPlayer) {
-    CurrentPlayer->SetUnlimLocationComplete(true);
+  if (ActivePlayer()) {
+    ActivePlayer()->SetUnlimLocationComplete(true);
   }
 }

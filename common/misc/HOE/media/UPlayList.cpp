@@ -3,9 +3,9 @@
 #include "app/UGApp.h"
 #include "audio/UGAudio.h"
 #include "base/UGDebug.h"
+#include "config/UConfigManager.h"
 #include "io/UGFileSystem.h"
 #include "io/UGFileUtils.h"
-#include "player/UConfigManager.h"
 #include "resources/UGResourceLibrary.h"
 #include "xml/UGXMLNode.h"
 

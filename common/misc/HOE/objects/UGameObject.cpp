@@ -5,11 +5,10 @@
 #include "base/UGRandom.h"
 #include "base/UGStrUtils.h"
 #include "drawables/UGSprite.h"
-#include "locations/ULocation.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObjectCollection.h"
-#include "player/UGameData.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
+#include "ports/UPlayLocation.h"
 #include "ports/UPlayScreen.h"
 #include "resources/UGConfig.h"
 #include "resources/UGResourceLibrary.h"
@@ -591,9 +590,8 @@ bool TGameObject::IsTaken() const {
 }
 
 bool TGameObject::InCurrentList() const {
-  TBaseLocation* Location = CurrentPlayer ? CurrentPlayer->CurrentLocation() : nullptr;
-  TLocationItemsPage* Page = Location ? Location->ItemsDistribution()->CurrentPage() : nullptr;
-  return Page && Page->IndexOf(ID()) >= 0;
+  IPlayLocation* Location = PlayerPlayLocation();
+  return Location && Location->ListsObject(ID());
 }
 
 TGFlatVector TGameObject::GetCenter() {
@@ -621,9 +619,7 @@ int32_t TGameObject::Points() const {
   } else if (!HiddenBy().empty() || FWasEverHidden) {
     Category = "Blue";
   }
-  TBaseLocation* Location = CurrentPlayer ? CurrentPlayer->CurrentLocation() : nullptr;
-  if (TLocation* L = TryObjectCast<TLocation>(Location);
-      L && !L->MasterObjectName.empty() && SameText(L->MasterObjectName, ID())) {
+  if (IPlayLocation* Location = PlayerPlayLocation(); Location && Location->IsMasterObject(ID())) {
     Category = "Master" + Category;
   }
   int32_t Result = 0;
@@ -637,7 +633,7 @@ int32_t TGameObject::Points() const {
       Result = FHintUsed ? Row->GetIntAttrDef("WithHint", 0) : Row->GetIntAttrDef("Nominal", 0);
     }
   }
-  if (CurrentPlayer && CurrentPlayer->GameDifficulty() == gdAdventurer) {
+  if (ActivePlayer() && ActivePlayer()->GameDifficulty() == gdAdventurer) {
     Result += 500;
   }
   return Result;

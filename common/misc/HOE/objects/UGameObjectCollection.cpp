@@ -2,7 +2,7 @@
 
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
-#include "player/UGameData.h"
+#include "ports/UActivePlayer.h"
 
 G_IMPLEMENT_CLASS(TBaseGameObjectCollection)
 G_IMPLEMENT_CLASS(TGameObjectCollection)

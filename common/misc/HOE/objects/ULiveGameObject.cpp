@@ -1,12 +1,11 @@
 #include "objects/ULiveGameObject.h"
 
-#include "locations/UBaseLocation.h"
-#include "locations/ULocationAnimation.h"
+#include "animation/UGAnimation.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
-#include "player/UGameData.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
+#include "ports/UPlayLocation.h"
 #include "xml/UGXMLNode.h"
 
 #include <algorithm>
@@ -56,12 +55,12 @@ void TLiveGameObject::AssignTo(TGObject* Dest) const {
   }
 }
 
-TBaseLocation* TLiveGameObject::Location() const {
-  if (InGameEditor() && CurrentPlayer && CurrentPlayer->CurrentLocation()) {
-    return CurrentPlayer->CurrentLocation();
+IPlayLocation* TLiveGameObject::Location() const {
+  if (IPlayLocation* Edited = InGameEditor() ? PlayerPlayLocation() : nullptr) {
+    return Edited;
   }
-  auto* A = TryObjectCast<TLocationAnimation>(Animation());
-  return A ? A->Location() : nullptr;
+  auto* A = dynamic_cast<const ILocationAnimation*>(Animation());
+  return A ? A->PlayLocation() : nullptr;
 }
 
 void TLiveGameObject::SetGameObjectId(std::string_view Value) {
@@ -86,8 +85,8 @@ void TLiveGameObject::OnGameObjectDestroyed(TGObject* Sender) {
 
 TGameObject* TLiveGameObject::GameObject() const {
   if (!FGameObject && !FGameObjectId.empty()) {
-    TBaseLocation* L = Location();
-    if (TGameObject* Found = L ? L->Objects()->GetByIDReadOnly(FGameObjectId) : nullptr) {
+    IPlayLocation* L = Location();
+    if (TGameObject* Found = L ? L->ObjectByID(FGameObjectId) : nullptr) {
       FGameObject = Found;
       auto* Self = const_cast<TLiveGameObject*>(this);
       Subscribe(TGNotification(Found, &TGObject::NotifyDestroy),
@@ -155,7 +154,7 @@ void TLiveGameObject::Draw() {
   if (!Obj) {
     return;
   }
-  TBaseLocation* L = Location();
+  IPlayLocation* L = Location();
   if (L) {
     L->BeforeObjectDraw(Obj);
   }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class TGameObject;
-class TBaseLocation;
+class IPlayLocation;
 
 class TLiveGameObject : public TGChannel {
   G_CLASS(TLiveGameObject, TGChannel)
@@ -22,7 +22,8 @@ public:
   const std::string& GameObjectId() const { return FGameObjectId; }
   void SetGameObjectId(std::string_view Value);
   // The location of the animation the channel belongs to, or none.
-  TBaseLocation* Location() const;
+  // The location the channel's animation plays over (in the editor: the edited one).
+  IPlayLocation* Location() const;
 
   // Some sequence that moves, sizes, turns, tints or changes the picture has keys.
   bool Active() const;

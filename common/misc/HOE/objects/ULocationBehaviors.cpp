@@ -3,13 +3,11 @@
 #include "animation/UGAnimation.h"
 #include "animation/UGLivePicture.h"
 #include "base/UGStrUtils.h"
-#include "flow/UFlowChannel.h"
-#include "flow/UFlowControl.h"
-#include "flow/USpeechCueState.h"
-#include "locations/ULocation.h"
+#include "media/UCollections.h"
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
-#include "player/UPlayer.h"
+#include "ports/UActivePlayer.h"
+#include "ports/UPlayLocation.h"
 #include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 #include "script/UScriptLines.h"
@@ -28,10 +26,6 @@ G_IMPLEMENT_CLASS(TMuseumLocationBehavior)
 G_IMPLEMENT_CLASS(TMuseumMidasLocationBehavior)
 
 namespace {
-
-TBaseLocation* CurrentLocation() {
-  return CurrentPlayer ? CurrentPlayer->CurrentLocation() : nullptr;
-}
 
 // Birds needed to unlock the bird mode.
 constexpr int32_t ZephrinsToUnlock = 60;
@@ -78,13 +72,12 @@ void TBasePickableLocationBehavior::BaseMouseDown(TGameObject* Obj, int Button, 
 void TBasePickableLocationBehavior::RefuseWhileHolding(TGameObject* Obj, int Button, bool& Stop) {
   (void)Obj;
   (void)Button;
-  Stop = CurrentPlayer && CurrentPlayer->HoldsObject();
+  Stop = ActivePlayer() && ActivePlayer()->HoldsObject();
 }
 
 bool TBasePickableLocationBehavior::CheckIsPickable(TGameObject* Obj) {
-  TBaseLocation* L = CurrentLocation();
-  TLocationItemsPage* Page = L ? L->ItemsDistribution()->CurrentPage() : nullptr;
-  return Page && Page->IndexOf(Obj->ID()) >= 0 && !Obj->IsHidden();
+  IPlayLocation* L = PlayerPlayLocation();
+  return L && L->ListsObject(Obj->ID()) && !Obj->IsHidden();
 }
 
 void TBasePickableLocationBehavior::RefuseUnlisted(TGameObject* Obj, int Button, bool& Stop) {
@@ -146,8 +139,8 @@ bool TPickableLocationBehavior::FlyToInventory(TGameObject* Obj) {
   if (TBasePickableLocationBehavior::FlyToInventory(Obj)) {
     return true;
   }
-  if (TBaseLocation* L = CurrentLocation()) {
-    std::string Handler = L->GetAttr("ToolsOverflowHandler").ToString();
+  if (IPlayLocation* L = PlayerPlayLocation()) {
+    std::string Handler = L->ToolsOverflowHandler();
     if (!Handler.empty()) {
       RunScript(Handler);
     }
@@ -197,25 +190,24 @@ bool TPickableZephrinLocationBehavior::CheckIsPickable(TGameObject* Obj) {
 
 std::string TPickableZephrinLocationBehavior::FlyingConfigName(TGameObject* Obj) const {
   (void)Obj;
-  auto* L = TryObjectCast<TLocation>(CurrentLocation());
-  int32_t Taken = L ? L->TakenZephrinCount : 0;
+  IPlayLocation* L = PlayerPlayLocation();
+  int32_t Taken = L ? L->ZephrinsTaken() : 0;
   return Taken < 1 ? FlightNames::CFirstZephrin : FlightNames::CLaterZephrin;
 }
 
 void TPickableZephrinLocationBehavior::OnFinishFlying(TGameObject* Obj) {
   TPickableLocationBehavior::OnFinishFlying(Obj);
-  auto* L = TryObjectCast<TLocation>(CurrentLocation());
-  if (!CurrentPlayer) {
+  IPlayLocation* L = PlayerPlayLocation();
+  IActivePlayer* Player = ActivePlayer();
+  if (!Player) {
     return;
   }
-  if (L) {
-    CurrentPlayer->CollectedZephrins()->RegisterZephrin(L->URL(), Obj->ID());
-    ++L->TakenZephrinCount;
+  if (L && L->CountZephrinTaken()) {
+    Player->CollectedZephrins()->RegisterZephrin(L->LocationURL(), Obj->ID());
   }
-  CurrentPlayer->SetTakenZephrinCount(CurrentPlayer->TakenZephrinCount() + 1);
-  if (CurrentPlayer->TakenZephrinCount() >= ZephrinsToUnlock &&
-      !CurrentPlayer->ZephrinModeUnlocked()) {
-    CurrentPlayer->SetZephrinModeUnlocked(true);
+  Player->SetTakenZephrinCount(Player->TakenZephrinCount() + 1);
+  if (Player->TakenZephrinCount() >= ZephrinsToUnlock && !Player->ZephrinModeUnlocked()) {
+    Player->SetZephrinModeUnlocked(true);
     if (IPlayScreen* Screen = PlayScreen()) {
       Screen->QueueAnimation("Game\\FX\\ZephrinUnlocked.ani");
     }
@@ -262,12 +254,12 @@ std::string TMuseumMidasLocationBehavior::PickMessage() const {
 void TMuseumLocationBehavior::TakeIntoMuseum(TGameObject* Obj, int Button, bool& Stop) {
   (void)Button;
   (void)Stop;
-  if (CurrentPlayer) {
-    CurrentPlayer->MuseumItems()->AddItem(Obj->ID());
+  if (ActivePlayer()) {
+    ActivePlayer()->MuseumItems()->AddItem(Obj->ID());
   }
   std::string Message = Obj->GetStrAttr("PickMessage");
-  TBaseLocation* L = CurrentLocation();
-  if (!Message.empty() && L && L->FC()->MainChannel()) {
-    static_cast<TFlowChannel*>(L->FC()->MainChannel())->AddSpeechCue("Zari", Message);
+  IPlayLocation* L = PlayerPlayLocation();
+  if (!Message.empty() && L) {
+    L->QueueSpeech("Zari", Message);
   }
 }

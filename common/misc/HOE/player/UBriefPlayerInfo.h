@@ -7,14 +7,12 @@
 #include "media/UCollections.h"
 #include "object/UGClassBuilder.h"
 #include "object/UGObject.h"
+#include "ports/UActivePlayer.h"
 
 #include <cstdint>
 #include <string>
 
 class TGXMLNode;
-
-enum TGameDifficulty { gdApprentice = 0, gdAdventurer = 1, gdSuperSleuth = 2 };
-G_DECLARE_ENUM(TGameDifficulty);
 
 class TBaseBriefPlayerInfo : public TGObject {
   G_CLASS(TBaseBriefPlayerInfo, TGObject)

@@ -4,12 +4,12 @@
 #include "app/UGAppFramework.h"
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
+#include "config/UConfigManager.h"
 #include "drawables/UGSprite.h"
 #include "graphics/UGBitmap.h"
 #include "io/UGFileUtils.h"
 #include "object/UGClassBuilder.h"
 #include "platform/UHostServices.h"
-#include "player/UConfigManager.h"
 #include "player/UHighScores.h"
 #include "player/UPlayer.h"
 #include "player/UProfileFiles.h"
@@ -105,7 +105,8 @@ void TBaseGameData::Destroy() {
   FCurrentPlayerIndex = -1;
   if (GameData == this) {
     GameData = nullptr;
-    CurrentPlayer = nullptr;
+    SetCurrentPlayer(nullptr);
+    SetInGameEditor(false);
   }
   inherited::Destroy();
 }
@@ -126,7 +127,7 @@ TPlayer* TBaseGameData::GetCurrentPlayer() const {
 
 void TBaseGameData::SetCurrentPlayerIndex(int Index) {
   FCurrentPlayerIndex = Index;
-  CurrentPlayer = GetCurrentPlayer();
+  SetCurrentPlayer(GetCurrentPlayer());
 }
 
 void TBaseGameData::SelectPlayer(int Index) {

@@ -39,9 +39,6 @@ class TBaseGameData : public TGObject {
   // The profiles live in DataFolder + "/Profiles"; an empty folder is the program's data folder.
   explicit TBaseGameData(TGObject* AOwner = nullptr, std::string ADataFolder = {});
 
-  // Set only by the in-game editor: saving is skipped, unloading keeps the inventory.
-  bool InGameEditor = false;
-
   TPlayerCollection* Players() const { return FPlayers; }
   int CurrentPlayerIndex() const { return FCurrentPlayerIndex; }
   // The player at the current index, or none when it is out of range.
@@ -98,8 +95,3 @@ private:
 
 // The program's game data, or none before it is made.
 extern TBaseGameData* GameData;
-
-// Whether the in-game editor is running (never in the game itself).
-inline bool InGameEditor() {
-  return GameData && GameData->InGameEditor;
-}

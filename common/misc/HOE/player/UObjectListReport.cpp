@@ -2,7 +2,6 @@
 // objects' pictures in "ObjectList/"), written after loading when the flag "ObjList" is set.
 #include "animation/UGAnimation.h"
 #include "animation/UGLivePicture.h"
-#include "animation/UGVarSeq.h"
 #include "base/UGDebug.h"
 #include "base/UGStrUtils.h"
 #include "drawables/UGSprite.h"
@@ -12,6 +11,7 @@
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
 #include "player/UPlayer.h"
+#include "sequences/UGVarSeq.h"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "base/UGDebug.h"
 #include "base/UGGUID.h"
 #include "base/UGStrUtils.h"
+#include "config/UConfigManager.h"
 #include "inventory/UInventory.h"
 #include "io/UGFileSystem.h"
 #include "io/UGFileUtils.h"
@@ -16,7 +17,6 @@
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
-#include "player/UConfigManager.h"
 #include "player/UGameData.h"
 #include "ports/UPlayScreen.h"
 #include "resources/UGConfig.h"
@@ -159,6 +159,10 @@ TBaseLocation* TBasePlayer::CurrentLocation() const {
     Location->SetChanged(true);
   }
   return Location;
+}
+
+IPlayLocation* TBasePlayer::PlayLocation() const {
+  return CurrentLocation();
 }
 
 void TBasePlayer::SetCurrentLocation(TBaseLocation* Value) {
@@ -527,6 +531,11 @@ G_ENUM_INFO(TGameDifficulty, "gdApprentice", "gdAdventurer", "gdSuperSleuth")
 
 TPlayer* CurrentPlayer = nullptr;
 
+void SetCurrentPlayer(TPlayer* Player) {
+  CurrentPlayer = Player;
+  SetActivePlayer(Player);
+}
+
 namespace {
 
 constexpr const char* CDefaultProfileName = "Zarnika";
@@ -576,7 +585,7 @@ TPlayer::TPlayer(TGObject* AOwner)
   FSpeechLog = new TSpeechLog(this);
   // With game data the current profile is the game data's; without (viewers, tests) the first.
   if (!CurrentPlayer && !GameData) {
-    CurrentPlayer = this;
+    SetCurrentPlayer(this);
   }
 }
 
@@ -648,7 +657,7 @@ void TPlayer::Destroy() {
   }
   FreeLoadedParts();
   if (CurrentPlayer == this) {
-    CurrentPlayer = nullptr;
+    SetCurrentPlayer(nullptr);
   }
   inherited::Destroy();
 }

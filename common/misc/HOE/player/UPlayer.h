@@ -15,6 +15,7 @@
 #include "player/UProfileFiles.h"
 #include "player/USpeech.h"
 #include "player/USpeechLog.h"
+#include "ports/UActivePlayer.h"
 #include "ports/UPlayerScreens.h"
 
 #include <functional>
@@ -50,7 +51,7 @@ enum TChapterState { csNone = 0, csMovingTo = 1, csFinished = 2 };
 G_DECLARE_ENUM(TChapterState);
 constexpr int CChapterCount = 8;
 
-class TBasePlayer : public TGObject {
+class TBasePlayer : public TGObject, public IActivePlayer {
   G_CLASS(TBasePlayer, TGObject)
   // A profile in memory only, without files (viewers, tests).
   explicit TBasePlayer(TGObject* AOwner = nullptr);
@@ -68,7 +69,7 @@ class TBasePlayer : public TGObject {
   bool ChecksumFailed() const { return FChecksumFailed; }
   bool Loaded() const { return FLoaded; }
   // True while the profile loads (listing objects then tells their behaviours nothing).
-  bool IsLoading() const { return FIsLoading; }
+  bool IsLoading() const override { return FIsLoading; }
   void SetIsLoading(bool Value) { FIsLoading = Value; }
   const std::string& FullScript() const { return FFullScript; }
   const std::string& LocationURL() const { return GetBriefInfo()->LocationURL; }
@@ -100,23 +101,24 @@ class TBasePlayer : public TGObject {
   // --- Play ----------------------------------------------------------------------------------
   const std::string& Name() const { return GetBriefInfo()->PlayerName; }
   // The developer keys: the configuration flag "Cheats", or the developers' own profile name.
-  bool Cheats() const;
+  bool Cheats() const override;
   // The location at LocationURL (marked changed), or one made current directly outside a
   // loaded profile (viewers, tests).
-  TBaseLocation* CurrentLocation() const;
+  TBaseLocation* CurrentLocation() const override;
+  IPlayLocation* PlayLocation() const override;
   void SetCurrentLocation(TBaseLocation* Value);
 
   // The object that serves as mouse cursor: the plain pointer (ID "Pointer") or an object
   // taken in hand. Setting none gives the pointer.
   TGameObject* PointerCursor() const { return FPointerCursor; }
-  TGameObject* Cursor() const { return FCursor; }
-  void SetCursor(TGameObject* Value);
-  bool HoldsObject() const { return FCursor != FPointerCursor; }
-  TInventory* Inventory() const { return FInventory; }
+  TGameObject* Cursor() const override { return FCursor; }
+  void SetCursor(TGameObject* Value) override;
+  bool HoldsObject() const override { return FCursor != FPointerCursor; }
+  TInventory* Inventory() const override { return FInventory; }
   // Number of tool groups carried.
   int ToolsCount() const;
   // The objects of every items group of the inventory, in its order.
-  std::vector<TGameObject*> InventoryItemObjects() const;
+  std::vector<TGameObject*> InventoryItemObjects() const override;
 
   static void Publish(TGClassBuilder<TBasePlayer>& B);
 
@@ -200,12 +202,12 @@ class TPlayer : public TBasePlayer {
   void SetFullScreen(bool Value);
   bool WideScreen() const { return FBriefInfo->WideScreen; }
   void SetWideScreen(bool Value);
-  TGameDifficulty GameDifficulty() const { return FBriefInfo->GameDifficulty; }
+  TGameDifficulty GameDifficulty() const override { return FBriefInfo->GameDifficulty; }
   void SetGameDifficulty(TGameDifficulty Value) { FBriefInfo->GameDifficulty = Value; }
   // A rise also counts for the chapter.
   int32_t Score() const { return FBriefInfo->Score; }
   void SetScore(int32_t Value);
-  void AddScore(int32_t Points);
+  void AddScore(int32_t Points) override;
   TGameState GameState() const;
   int32_t CliffhangerTime = 0;
   bool CliffhangerPlayed = false;
@@ -217,21 +219,25 @@ class TPlayer : public TBasePlayer {
   bool MirelAvail = true;
   bool FirstTimeScannerBreak = true;
   bool ScannerTipShown = false;
+  bool ScannerTipWasShown() const override { return ScannerTipShown; }
+  void MarkScannerTipShown() override { ScannerTipShown = true; }
   TChapterState ChapterStates[CChapterCount] = {};
 
-  TMuseumItems* MuseumItems() const { return FBriefInfo->MuseumItems(); }
-  TCollectedZephrinsManager* CollectedZephrins() const { return FBriefInfo->CollectedZephrins(); }
+  TMuseumItems* MuseumItems() const override { return FBriefInfo->MuseumItems(); }
+  TCollectedZephrinsManager* CollectedZephrins() const override {
+    return FBriefInfo->CollectedZephrins();
+  }
   TPlayList* PlayList() const { return FPlayList; }
   // The lines waiting to be said (while the profile is loaded; none otherwise), and every line
   // said so far.
   TSpeechQueue* SpeechQueue() const { return FSpeechQueue; }
   TSpeechLog* SpeechLog() const { return FSpeechLog; }
-  int32_t TakenZephrinCount() const { return FBriefInfo->TakenZephrinCount; }
-  void SetTakenZephrinCount(int32_t Value) { FBriefInfo->TakenZephrinCount = Value; }
-  bool ZephrinModeUnlocked() const { return FBriefInfo->ZephrinModeUnlocked; }
-  void SetZephrinModeUnlocked(bool Value) { FBriefInfo->ZephrinModeUnlocked = Value; }
+  int32_t TakenZephrinCount() const override { return FBriefInfo->TakenZephrinCount; }
+  void SetTakenZephrinCount(int32_t Value) override { FBriefInfo->TakenZephrinCount = Value; }
+  bool ZephrinModeUnlocked() const override { return FBriefInfo->ZephrinModeUnlocked; }
+  void SetZephrinModeUnlocked(bool Value) override { FBriefInfo->ZephrinModeUnlocked = Value; }
   bool UnlimLocationComplete() const { return FBriefInfo->UnlimLocationComplete; }
-  void SetUnlimLocationComplete(bool Value) { FBriefInfo->UnlimLocationComplete = Value; }
+  void SetUnlimLocationComplete(bool Value) override { FBriefInfo->UnlimLocationComplete = Value; }
   // Milliseconds played under this profile object.
   double SessionPlaytime() const { return FSessionPlayTime; }
 
@@ -240,7 +246,7 @@ class TPlayer : public TBasePlayer {
   void Activate();
   void PushState(TGameState AState);
   void PopState(TGameState AState);
-  void IncrementSessionPlaytime(float Time) { FSessionPlayTime += Time; }
+  void IncrementSessionPlaytime(float Time) override { FSessionPlayTime += Time; }
   void SaveProfileStatistics() {}
   void ResetCursorToMuseum() {}
   void AddToHighScores();
@@ -325,6 +331,8 @@ private:
 
 // The profile being played, or none.
 extern TPlayer* CurrentPlayer;
+// Makes the profile the one being played (none: no profile), for the framework below too.
+void SetCurrentPlayer(TPlayer* Player);
 
 // The location files of the game data ("loc\\*.loc", file names only), in the order the file
 // system gives them; none without game data.

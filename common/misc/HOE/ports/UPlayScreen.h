@@ -80,6 +80,34 @@ public:
   virtual void ExitGame() {}
   // The score multiplier of the next pick: 2 within the combo time of the previous pick.
   virtual int BonusFactor() const { return 1; }
+
+  // What the puzzles and the windows over the play ask; a screen without a panel, hints or
+  // click checks does nothing.
+  // The object flies to the panel, counted as taken, and lands in the inventory.
+  virtual void FlyAndMoveToInventory(TGameObject* AObject) { (void)AObject; }
+  // The mouse is over the location with no object under it.
+  virtual bool MouseOnEmptyLocation() const { return false; }
+  // The hint's bolt and spark on the object alone: no hint is used, nothing is scored.
+  virtual void ShowHintAt(TGameObject* AObject) { (void)AObject; }
+  // The avatar looks angry for that long.
+  virtual void SetAvatarAngry(float Seconds) { (void)Seconds; }
+  // The panel's scanner shows and takes clicks, or neither.
+  virtual void SetScannerShown(bool Value) { (void)Value; }
+  // The speech bubble closes as a click closes it (its line's script runs).
+  virtual void QuickHideSpeech() {}
+  // Presses a location makes on the player's behalf: from StartCountClicks until
+  // PopClickCounter gives their number, missed clicks are counted instead of judged.
+  virtual void StartCountClicks() {}
+  virtual int PopClickCounter() { return 0; }
+  // A missed click, judged by the click checks (too many or too fast are punished).
+  virtual void IncorrectClick() {}
+  // The press being handled goes no further than the location (it was carried out already).
+  virtual void BlockMouseDownOnce() {}
+  // The game cursor shows the plain pointer (a window over the play has the mouse).
+  virtual void ShowPointerCursor() {}
+  // While the program is asked to quit and may still refuse, the quit confirmation shows and
+  // its answer stands; true when it asked. Windows over the play call it in their updates.
+  virtual bool AnswerQuitRequest() { return false; }
 };
 
 // The play screen that exists now, or none.

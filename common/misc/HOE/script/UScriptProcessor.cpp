@@ -5,7 +5,6 @@
 #include "base/UGRandom.h"
 #include "base/UGThread.h"
 #include "object/UGClassBuilder.h"
-#include "objects/UGameObject.h"
 #include "script/UDynProperties.h"
 #include "script/UObjectWrapper.h"
 #include "script/UScriptObjects.h"

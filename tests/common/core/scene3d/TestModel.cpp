@@ -3,7 +3,6 @@
 #include "HeadlessDevice.h"
 #include "ModelTestUtils.h"
 #include "TempDir.h"
-#include "animation/UGVarSeq.h"
 #include "app/UGClassTables.h"
 #include "drawables/UGSprite.h"
 #include "graphics/UGManagedTexture.h"
@@ -18,6 +17,7 @@
 #include "scene3d/UGMeshMaterial.h"
 #include "scene3d/UGModelAnimation.h"
 #include "scene3d/UGQuaternionEnv.h"
+#include "sequences/UGVarSeq.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "HeadlessDevice.h"
 #include "ModelTestUtils.h"
 #include "SceneTestUtils.h"
+#include "animation/UGAnimation.h"
 #include "io/UGNativeFileSystem.h"
 #include "resources/UGResourceLibrary.h"
 #include "scene3d/UGModelAnimation.h"
@@ -12,6 +13,7 @@
 #include "scene3d/UGSceneImport.h"
 #include "scene3d/UGSceneShapes.h"
 #include "scene3d/UGSceneSky.h"
+#include "widgets/UGWidgetEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -629,6 +631,32 @@ TEST(SceneGraphics, ModelsPlayTheirAnimationAndAreHitByTheirFaces) {
   Scene->UpdateScene(0.1f);
   EXPECT_EQ(ObjectCast<TGSceneImportModelFrame>(Scene->FindNode("Arm"))->CachedModelFrame(),
             nullptr);
+}
+
+// Each instance made tells whether the graphic is a model or an animation, also for classes built
+// on an animation.
+TEST(SceneGraphics, KnowWhetherTheirGraphicIsAModelOrAnAnimation) {
+  TGObjectPtr<TGGraphic> Picture(new TGGraphic());
+  TGObjectPtr<TGAnimation> Animation(new TGAnimation());
+  TGObjectPtr<TGWidgetEffect> Effect(new TGWidgetEffect());
+  auto Model = LoadModel(CSlidingPlate);
+  TGSceneGraphic2D Board;
+  EXPECT_FALSE(Board.IsTGAnimation());
+  Board.SetGraphic(Picture.get());
+  EXPECT_FALSE(Board.IsTGAnimation());
+  EXPECT_FALSE(Board.IsTGModel());
+  Board.SetGraphic(Animation.get());
+  EXPECT_TRUE(Board.IsTGAnimation());
+  EXPECT_FALSE(Board.IsTGModel());
+  Board.SetGraphic(Effect.get());
+  EXPECT_TRUE(Board.IsTGAnimation());
+  Board.SetGraphic(Model.get());
+  EXPECT_TRUE(Board.IsTGModel());
+  EXPECT_FALSE(Board.IsTGAnimation());
+  // A graphic that goes away leaves neither.
+  Board.SetGraphic(Animation.get());
+  Animation.reset();
+  EXPECT_FALSE(Board.IsTGAnimation());
 }
 
 // The demo scene loads through the library with its models and pictures, its cameras look at

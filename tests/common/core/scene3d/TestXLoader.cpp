@@ -2,12 +2,12 @@
 // apart, material runs, skin weights, animation keys, and the errors of damaged files.
 #include "HeadlessDevice.h"
 #include "ModelTestUtils.h"
-#include "animation/UGVarSeq.h"
 #include "graphics/UGVertexBuffer.h"
 #include "scene3d/UGMesh.h"
 #include "scene3d/UGMeshMaterial.h"
 #include "scene3d/UGModelAnimation.h"
 #include "scene3d/UGQuaternionEnv.h"
+#include "sequences/UGVarSeq.h"
 
 #include <gtest/gtest.h>
 

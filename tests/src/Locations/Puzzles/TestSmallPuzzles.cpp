@@ -251,7 +251,7 @@ TEST_F(ColourPathTest, TheChainAndMarblesAreDrawnOverTheScene) {
 // cursor's place, the goal, and a press carried out in both halves through the program's
 // plug-in chain (a sink at its end stands for the application and moves the test's mouse).
 #include "Locations/Puzzles/UMirroredDifferencesLocation.h"
-#include "Screens/UClickSequenceChecker.h"
+#include "Screens/Play/UClickSequenceChecker.h"
 #include "app/UGAppFramework.h"
 #include "app/UGAppInput.h"
 
@@ -388,7 +388,7 @@ TEST_F(MirroredDifferencesTest, WithoutAVisibleMirroredCursorAPressIsAnOrdinaryO
 #include "Locations/Puzzles/UAngryAvatarLocation.h"
 #include "Locations/Puzzles/UOreDetectorLocation.h"
 #include "Locations/Puzzles/UXRayLensLocation.h"
-#include "Screens/UGameScreenAvatarHelper.h"
+#include "Screens/Play/UGameScreenAvatarHelper.h"
 
 namespace {
 

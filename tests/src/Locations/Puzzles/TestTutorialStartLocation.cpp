@@ -5,8 +5,8 @@
 #include "GameScreenTest.h"
 
 #include "Locations/Puzzles/UTutorialStartLocation.h"
-#include "Screens/UScanner.h"
-#include "Screens/UTipsWindowEx.h"
+#include "Screens/Play/UScanner.h"
+#include "Screens/Shared/UTipsWindowEx.h"
 #include "app/UGApp.h"
 #include "flow/USpeechCueState.h"
 #include "player/USpeechLog.h"

@@ -187,7 +187,7 @@ TEST_F(LocationTest, UpdateRunsObjectsFlowAndItsScript) {
 
   // The editor runs animations and objects but not the flow.
   TGObjectPtr<TBaseGameData> Data(new TBaseGameData(nullptr));
-  Data->InGameEditor = true;
+  SetInGameEditor(true);
   L->MC()->Clear();
   L->Update(40);
   EXPECT_TRUE(L->MC()->Empty());

@@ -133,11 +133,11 @@ TEST_F(GameObjectTest, CollectionsFindByIDIgnoringCaseAndMarkWhatTheyHandOut) {
   // Outside an editor an object in the collector keeps its ID.
   EXPECT_THROW(Star->SetID("Comet"), std::exception);
   TGObjectPtr<TBaseGameData> Data(new TBaseGameData(nullptr));
-  Data->InGameEditor = true;
+  SetInGameEditor(true);
   Star->SetID("Comet");
   EXPECT_EQ(GameObjectCollector->GetByIDReadOnly("Comet"), Star);
   EXPECT_THROW(Star->SetID("Shell"), std::exception);
-  Data->InGameEditor = false;
+  SetInGameEditor(false);
   // A freed object leaves the lists that only refer to it.
   int Before = L->Objects()->Count();
   GameObjectCollector->Remove(World.Obj("Gull"));

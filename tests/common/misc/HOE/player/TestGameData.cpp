@@ -169,12 +169,26 @@ TEST_F(GameDataTest, DeletingKeepsTheSelectionOnTheSameProfile) {
   EXPECT_EQ(Data->CurrentPlayerIndex(), 1);
   EXPECT_EQ(Data->GetCurrentPlayer()->Name(), "Cy");
   EXPECT_EQ(CurrentPlayer, Data->GetCurrentPlayer());
+  // The framework below the player sees the same profile through its port.
+  EXPECT_EQ(ActivePlayer(), static_cast<IActivePlayer*>(Data->GetCurrentPlayer()));
   Data->DeletePlayer(1); // the current one
   EXPECT_EQ(Data->CurrentPlayerIndex(), -1);
   EXPECT_EQ(CurrentPlayer, nullptr);
+  EXPECT_EQ(ActivePlayer(), nullptr);
   EXPECT_THROW(Data->DeletePlayer(5), EGException);
   EXPECT_THROW(Data->SelectPlayer(-1), EGException);
   EXPECT_EQ(Names(*Data), std::vector<std::string>{"Bo"});
+}
+
+TEST_F(GameDataTest, TheGameDataGoneLeavesNoProfileInPlayAndNoEditor) {
+  Data->CreateNewPlayer("Ada");
+  Data->SelectPlayer(0);
+  SetInGameEditor(true);
+  ASSERT_NE(ActivePlayer(), nullptr);
+  Data.reset();
+  EXPECT_EQ(ActivePlayer(), nullptr);
+  EXPECT_EQ(PlayerLocation(), nullptr);
+  EXPECT_FALSE(InGameEditor());
 }
 
 TEST_F(GameDataTest, TheListSortsByCreationAndFindsTheLatestSaved) {
