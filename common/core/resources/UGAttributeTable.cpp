@@ -25,10 +25,9 @@ void TGAttributeTable::Load(const std::string& AFileName, TGFileSystem* AFileSys
   }
 }
 
-TGXMLNode* TGAttributeTable::Retrieve(const std::string& URL) const {
-  std::string U = FixURLSlashes(URL);
+TGXMLNode* TGAttributeTable::Retrieve(const TGResourceURL& URL) const {
   for (TGXMLNode* Resource : *FXML->GetChilds("Resource")) {
-    if (!SameURL(FixURLSlashes(Resource->GetStrAttrDef("URL", "")), U)) {
+    if (!SameURL(FixURLSlashes(Resource->GetStrAttrDef("URL", "")), URL.Text())) {
       continue;
     }
     // The first child element of any name.

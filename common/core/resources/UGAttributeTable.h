@@ -3,6 +3,7 @@
 #pragma once
 
 #include "object/UGObject.h"
+#include "resources/UGResourceURL.h"
 
 #include <string>
 
@@ -19,7 +20,8 @@ class TGAttributeTable : public TGObject {
   void Load(const std::string& AFileName, TGFileSystem* AFileSystem);
   // The record of the first "Resource" element whose URL matches (case ignored): its first
   // child element, or none when it has none; none when no element matches.
-  TGXMLNode* Retrieve(const std::string& URL) const;
+  TGXMLNode* Retrieve(const std::string& URL) const { return Retrieve(TGResourceURL(URL)); }
+  TGXMLNode* Retrieve(const TGResourceURL& URL) const;
   TGXMLNode* XML() const { return FXML; }
 
 private:

@@ -41,6 +41,42 @@ TResourceClassRec* FindRecord(TRegistry& R, TGClass Class) {
   return nullptr;
 }
 
+// The class filed under the extension key, or none; the registry's lock is held.
+TGClass FindClass(const TRegistry& R, std::string_view Ext) {
+  if (Ext.empty()) {
+    return nullptr;
+  }
+  for (const auto& E : R.Extensions) {
+    if (E.first == Ext) {
+      return E.second;
+    }
+  }
+  return nullptr;
+}
+
+// The category folder of the class or of its nearest ancestor that has one; the registry's lock
+// is held.
+std::string FindDirectory(const TRegistry& R, TGClass Class) {
+  for (TGClass C = Class; C; C = C->Parent) {
+    for (const TResourceClassRec& Rec : R.Classes) {
+      if (Rec.Class == C && !Rec.Directory.empty()) {
+        return Rec.Directory;
+      }
+    }
+  }
+  return {};
+}
+
+// The class of an extension key; a URL without an extension does not wait for the lock.
+TGClass ClassOfExtension(std::string_view Ext) {
+  if (Ext.empty()) {
+    return nullptr;
+  }
+  TRegistry& R = Registry();
+  std::lock_guard<std::mutex> Guard(R.Lock);
+  return FindClass(R, Ext);
+}
+
 } // namespace
 
 void RegisterResource(TGClass Class, std::string_view Directory,
@@ -65,35 +101,25 @@ void RegisterResource(TGClass Class, std::string_view Directory,
 }
 
 TGClass ResourceClass(std::string_view FileNameOrURL) {
-  std::string Ext = LowerCase(ExtractFileExt(FileNameOrURL));
-  if (Ext.empty()) {
-    return nullptr;
-  }
-  TRegistry& R = Registry();
-  std::lock_guard<std::mutex> Guard(R.Lock);
-  for (const auto& E : R.Extensions) {
-    if (E.first == Ext) {
-      return E.second;
-    }
-  }
-  return nullptr;
+  return ClassOfExtension(TGResourceURL::ExtensionKey(FileNameOrURL));
+}
+
+TGClass ResourceClass(const TGResourceURL& URL) {
+  return ClassOfExtension(URL.Ext());
 }
 
 bool ValidateURL(std::string_view URL) {
   return ResourceClass(URL) != nullptr;
 }
 
+bool ValidateURL(const TGResourceURL& URL) {
+  return ResourceClass(URL) != nullptr;
+}
+
 std::string ResourceDirectory(TGClass Class) {
   TRegistry& R = Registry();
   std::lock_guard<std::mutex> Guard(R.Lock);
-  for (TGClass C = Class; C; C = C->Parent) {
-    for (const TResourceClassRec& Rec : R.Classes) {
-      if (Rec.Class == C && !Rec.Directory.empty()) {
-        return Rec.Directory;
-      }
-    }
-  }
-  return {};
+  return FindDirectory(R, Class);
 }
 
 void SetCacheConverter(TGClass Class, TGCacheConverter Converter) {
@@ -114,17 +140,37 @@ TGCacheConverter CacheConverter(std::string_view FileName) {
   return Rec ? Rec->Converter : nullptr;
 }
 
+TGCacheConverter CacheConverter(const TGResourceURL& URL) {
+  TRegistry& R = Registry();
+  std::lock_guard<std::mutex> Guard(R.Lock);
+  const TResourceClassRec* Rec = FindRecord(R, FindClass(R, URL.Ext()));
+  return Rec ? Rec->Converter : nullptr;
+}
+
 std::string URLToFileName(std::string_view URL) {
-  std::string U = FixURLSlashes(URL);
+  return URLToFileName(TGResourceURL(URL));
+}
+
+std::string URLToFileName(const TGResourceURL& URL) {
+  const std::string& U = URL.Text();
   if (U.empty()) {
     throw Error("Invalid URL");
   }
-  TGClass Class = ResourceClass(U);
-  std::string Folder = Class ? ResourceDirectory(Class) : std::string();
+  std::string Folder;
+  if (!URL.Ext().empty()) {
+    // The class and its folder under one hold of the lock.
+    TRegistry& R = Registry();
+    std::lock_guard<std::mutex> Guard(R.Lock);
+    if (TGClass Class = FindClass(R, URL.Ext())) {
+      Folder = FindDirectory(R, Class);
+    }
+  }
   if (Folder.empty()) {
     throw Error("Invalid resource URL \"%s\"", U);
   }
-  return Folder + "\\" + (U.front() == '\\' ? U.substr(1) : U);
+  std::string FileName = Folder + '\\';
+  FileName.append(U, U.front() == '\\' ? 1 : 0);
+  return FileName;
 }
 
 void UnregisterAllResources() {
@@ -137,9 +183,12 @@ void UnregisterAllResources() {
 // --- Resources -----------------------------------------------------------------------------------
 
 void TGResource::SetURL(std::string_view Value) {
-  std::string U = FixURLSlashes(Value);
-  if (U != FURL) {
-    FURL = U;
+  SetURL(TGResourceURL(Value));
+}
+
+void TGResource::SetURL(const TGResourceURL& Value) {
+  if (Value.Text() != FURL) {
+    FURL = Value.Text();
     NotifyRename();
   }
 }
@@ -246,6 +295,12 @@ void TGResource::Destroy() {
 
 TGResource* TGResource::CreateFromStream(TGClass Class, TGResourceLibrary* Library,
                                          const std::string& AURL, const TGXMLNode* Attributes,
+                                         TGStream& Stream) {
+  return CreateFromStream(Class, Library, TGResourceURL(AURL), Attributes, Stream);
+}
+
+TGResource* TGResource::CreateFromStream(TGClass Class, TGResourceLibrary* Library,
+                                         const TGResourceURL& AURL, const TGXMLNode* Attributes,
                                          TGStream& Stream) {
   // Owned by the library once it is added: a loader thread must not touch the library's lists.
   TGObjectPtr<TGResource> R(ObjectCast<TGResource>(Class->CreateInstance(nullptr)));

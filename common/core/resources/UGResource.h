@@ -6,6 +6,7 @@
 #include "base/UGError.h"
 #include "io/UGStream.h"
 #include "object/UGObject.h"
+#include "resources/UGResourceURL.h"
 
 #include <functional>
 #include <string>
@@ -26,6 +27,7 @@ class TGResource : public TGClonableObject {
   const std::string& URL() const { return FURL; }
   // Normalises; a changed URL fires NotifyRename.
   void SetURL(std::string_view Value);
+  void SetURL(const TGResourceURL& Value);
   int32_t RefCount() const { return FRefCount; }
   void AddRef() { ++FRefCount; }
   // Never below 0; releasing never frees: resources live until their library is cleared.
@@ -63,6 +65,9 @@ class TGResource : public TGClonableObject {
   static TGResource* CreateFromStream(TGClass Class, TGResourceLibrary* Library,
                                       const std::string& AURL, const TGXMLNode* Attributes,
                                       TGStream& Stream);
+  static TGResource* CreateFromStream(TGClass Class, TGResourceLibrary* Library,
+                                      const TGResourceURL& AURL, const TGXMLNode* Attributes,
+                                      TGStream& Stream);
   // The resource named by the node's attribute, or none (no error when it is missing).
   static TGResource* XMLResource(TGResourceLibrary* Library, const TGXMLNode* Node,
                                  std::string_view AttrName);
@@ -92,9 +97,12 @@ private:
 // parent's folder.
 void RegisterResource(TGClass Class, std::string_view Directory,
                       std::initializer_list<std::string_view> Extensions, int IconIndex = 0);
-// The class registered for the extension of a file name or URL, or none.
+// The class registered for the extension of a file name or URL, or none. The typed forms read
+// the URL's extension as it is; the text forms work it out first.
 TGClass ResourceClass(std::string_view FileNameOrURL);
+TGClass ResourceClass(const TGResourceURL& URL);
 bool ValidateURL(std::string_view URL);
+bool ValidateURL(const TGResourceURL& URL);
 std::string ResourceDirectory(TGClass Class);
 // Converts a file of a resource class into the form the conversion cache keeps (pictures into
 // ".spr"). Only the classes given a converter are cached.
@@ -102,6 +110,9 @@ using TGCacheConverter = void (*)(TGStream& Source, TGStream& Target);
 void SetCacheConverter(TGClass Class, TGCacheConverter Converter);
 // The converter of the class registered for the file's extension, or none.
 TGCacheConverter CacheConverter(std::string_view FileName);
-// Category folder + "\" + URL ("Menu\Main.win" is read from "win\Menu\Main.win").
+TGCacheConverter CacheConverter(const TGResourceURL& URL);
+// Category folder + "\" + URL ("Menu\Main.win" is read from "win\Menu\Main.win"); "Invalid URL"
+// for an empty one, "Invalid resource URL \"%s\"" when no registered class has a folder for it.
 std::string URLToFileName(std::string_view URL);
+std::string URLToFileName(const TGResourceURL& URL);
 void UnregisterAllResources();

@@ -51,13 +51,13 @@ void TGResourceDepository::Destroy() {
   inherited::Destroy();
 }
 
-std::unique_ptr<TGStream> TGResourceDepository::OpenResourceFile(const std::string& URL,
+std::unique_ptr<TGStream> TGResourceDepository::OpenResourceFile(const TGResourceURL& URL,
                                                                  uint16_t Mode) {
-  std::string FileName = URLToFileName(FixURLSlashes(URL));
+  std::string FileName = URLToFileName(URL);
   if ((Mode & 1) != 0) { // every writing mode, creation included
     FFileSystem->ForceDirectories(ResourceFolder(FileName));
   } else if (TGFileSystem* Cache = CacheFileSystem();
-             Cache && CacheConverter(FileName) && Cache->FileExists(FileName)) {
+             Cache && CacheConverter(URL) && Cache->FileExists(FileName)) {
     // Pictures come converted from the cache; everything else from the depository itself.
     return Cache->CreateStream(FileName, Mode);
   }
@@ -98,10 +98,10 @@ void TGResourceDepository::CheckTimer() {
 }
 
 void TGResourceDepository::FileChangedEvent(const std::string& FileName) {
-  std::string URL = FileNameToURL(FixURLSlashes(FileName));
+  const TGResourceURL URL(FileNameToURL(FixURLSlashes(FileName)));
   TGResourceLibrary* Lib = Library();
   if (Lib && Lib->IsLoaded(URL)) {
-    FChangedFilesList.Add(URL);
+    FChangedFilesList.Add(URL.Text());
   }
 }
 
@@ -126,34 +126,35 @@ void TGResourceDepository::UpdateChangedFiles() {
     ~TReattach() { Flag = false; }
   } Reattach{FCacheDetached};
   for (const auto& Item : FChangedFilesList) {
-    const std::string& URL = Item.String;
+    const std::string& Name = Item.String;
+    const TGResourceURL URL(Name);
     if (!Lib->IsLoaded(URL)) {
       continue;
     }
     if (!FFileSystem->FileExists(URLToFileName(URL))) {
-      Next.Add(URL);
+      Next.Add(Name);
       continue;
     }
     TGResource* R = Lib->GetResource(URL);
     if (R->IgnoreNextChangeNotify) {
       R->IgnoreNextChangeNotify = false;
-      ODS(URL + " skipped");
+      ODS(Name + " skipped");
       continue;
     }
     std::unique_ptr<TGStream> Stream;
     try {
       Stream = OpenResourceFile(URL, fmOpenRead);
     } catch (const EFOpenError&) {
-      Next.Add(URL);
-      ODS(URL + " skipped for next time");
+      Next.Add(Name);
+      ODS(Name + " skipped for next time");
       continue;
     }
     try {
       R->LoadFromStream(*Stream, Lib);
       R->NotifyChange();
-      ODS(URL + " reloaded");
+      ODS(Name + " reloaded");
     } catch (const EGException& E) {
-      ODS("Reloading %s failed: %s", URL, E.Text());
+      ODS("Reloading %s failed: %s", Name, E.Text());
     }
   }
   FChangedFilesList.Clear();
@@ -166,22 +167,22 @@ TGResourceLibrary* TGResourceDepository::Library() const {
   return ObjectCast<TGResourceLibrary>(Owner());
 }
 
-bool TGResourceDepository::IsFinded(const std::string& URL) const {
+bool TGResourceDepository::IsFinded(const TGResourceURL& URL) const {
   if (!FFileSystem || !ValidateURL(URL)) {
     return false;
   }
   return FFileSystem->FileExists(URLToFileName(URL));
 }
 
-TGResource* TGResourceDepository::LoadResource(const std::string& URL) {
-  std::string U = FixURLSlashes(URL);
+TGResource* TGResourceDepository::LoadResource(const TGResourceURL& URL) {
   try {
-    TGClass Class = ResourceClass(U);
+    TGClass Class = ResourceClass(URL);
     if (!Class) {
       throw TGResourceException("Cannot determine resource class by its URL");
     }
-    std::unique_ptr<TGStream> Stream = OpenResourceFile(U, fmOpenRead);
-    return TGResource::CreateFromStream(Class, Library(), U, FAttributeTable->Retrieve(U), *Stream);
+    std::unique_ptr<TGStream> Stream = OpenResourceFile(URL, fmOpenRead);
+    return TGResource::CreateFromStream(Class, Library(), URL, FAttributeTable->Retrieve(URL),
+                                        *Stream);
   } catch (const TGResourceException&) {
     throw;
   } catch (const EGException& E) {

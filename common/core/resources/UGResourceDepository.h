@@ -7,6 +7,7 @@
 #include "io/UGStream.h"
 #include "object/UGObject.h"
 #include "resources/UGResource.h"
+#include "resources/UGResourceURL.h"
 
 #include <chrono>
 #include <functional>
@@ -51,13 +52,19 @@ class TGResourceDepository : public TGObject {
   TGAttributeTable* AttributeTable() const { return FAttributeTable; }
   bool NoCache() const { return FNoCache; }
   TGResourceLibrary* Library() const;
+  // The text forms make the URL once and go on as the typed ones.
   // Whether the depository's file system has the URL's file.
-  bool IsFinded(const std::string& URL) const;
+  bool IsFinded(const std::string& URL) const { return IsFinded(TGResourceURL(URL)); }
+  bool IsFinded(const TGResourceURL& URL) const;
   // Creates the resource from its file; every failure is raised as TGResourceException with
   // the message of the error that caused it.
-  virtual TGResource* LoadResource(const std::string& URL);
+  TGResource* LoadResource(const std::string& URL) { return LoadResource(TGResourceURL(URL)); }
+  virtual TGResource* LoadResource(const TGResourceURL& URL);
   // The URL's file, from the depository's file system; a writing mode creates its folder.
-  std::unique_ptr<TGStream> OpenResourceFile(const std::string& URL, uint16_t Mode);
+  std::unique_ptr<TGStream> OpenResourceFile(const std::string& URL, uint16_t Mode) {
+    return OpenResourceFile(TGResourceURL(URL), Mode);
+  }
+  std::unique_ptr<TGStream> OpenResourceFile(const TGResourceURL& URL, uint16_t Mode);
 
   // Hot reload of a folder depository: files a writer closes are reloaded every 500 ms on the
   // main thread (archives never reload).

@@ -130,11 +130,11 @@ TGResource* TGResourceLibrary::GetItem(int Index) const {
   return FItems.ObjectAs<TGResource>(Index);
 }
 
-bool TGResourceLibrary::IsLoaded(const std::string& URL) const {
-  return FItems.IndexOf(FixURLSlashes(URL)) >= 0;
+bool TGResourceLibrary::IsLoaded(const TGResourceURL& URL) const {
+  return FItems.IndexOf(URL.Text()) >= 0;
 }
 
-TGResourceDepository* TGResourceLibrary::FindDepository(const std::string& URL) const {
+TGResourceDepository* TGResourceLibrary::FindDepository(const TGResourceURL& URL) const {
   for (TGResourceDepository* D : {FCurrentDepository, FCommonDepository}) {
     if (D && D->IsFinded(URL)) {
       return D;
@@ -143,19 +143,19 @@ TGResourceDepository* TGResourceLibrary::FindDepository(const std::string& URL) 
   return nullptr;
 }
 
-int TGResourceLibrary::FindIndex(const std::string& URL) const {
-  return FItems.IndexOf(FixURLSlashes(URL));
+int TGResourceLibrary::FindIndex(const TGResourceURL& URL) const {
+  return FItems.IndexOf(URL.Text());
 }
 
-TGResource* TGResourceLibrary::LoadFromDepositories(const std::string& URL) {
+TGResource* TGResourceLibrary::LoadFromDepositories(const TGResourceURL& URL) {
   if (TGResourceDepository* D = FindDepository(URL)) {
     try {
       return D->LoadResource(URL);
     } catch (const EGException& E) {
-      ODS("Creating stub for \"%s\" due to error \"%s\"", URL, E.Text());
+      ODS("Creating stub for \"%s\" due to error \"%s\"", URL.Text(), E.Text());
       TGResource* Stub = CreateResource(URL, false);
       if (FErrorCallback) {
-        FErrorCallback(URL, E.Text());
+        FErrorCallback(URL.Text(), E.Text());
       }
       return Stub;
     }
@@ -163,25 +163,24 @@ TGResource* TGResourceLibrary::LoadFromDepositories(const std::string& URL) {
   return nullptr;
 }
 
-int TGResourceLibrary::IndexOf(const std::string& URL) {
-  std::string U = FixURLSlashes(URL);
-  int Index = FItems.IndexOf(U);
-  if (Index >= 0 || !ValidateURL(U)) {
+int TGResourceLibrary::IndexOf(const TGResourceURL& URL) {
+  int Index = FindIndex(URL);
+  if (Index >= 0 || !ValidateURL(URL)) {
     return Index;
   }
-  for (const std::string& L : FLoading) {
-    if (SameURL(L, U)) {
-      ODS("Resource \"%s\" refers to itself while loading", U);
+  for (const std::string& Key : FLoading) {
+    if (Key == URL.Key()) {
+      ODS("Resource \"%s\" refers to itself while loading", URL.Text());
       if (FErrorCallback) {
-        FErrorCallback(U, "The resource refers to itself while loading");
+        FErrorCallback(URL.Text(), "The resource refers to itself while loading");
       }
       return -1;
     }
   }
-  FLoading.push_back(U);
+  FLoading.push_back(URL.Key());
   TGResource* R = nullptr;
   try {
-    R = LoadFromDepositories(U);
+    R = LoadFromDepositories(URL);
   } catch (...) {
     FLoading.pop_back();
     throw;
@@ -190,32 +189,31 @@ int TGResourceLibrary::IndexOf(const std::string& URL) {
   if (R) {
     Add(R);
   }
-  return FItems.IndexOf(U);
+  return FindIndex(URL);
 }
 
-TGResource* TGResourceLibrary::GetResourceEx(const std::string& URL, bool RaiseIfMissing) {
+TGResource* TGResourceLibrary::GetResourceEx(const TGResourceURL& URL, bool RaiseIfMissing) {
   int Index = IndexOf(URL);
   if (Index >= 0) {
     return GetItem(Index);
   }
   if (RaiseIfMissing) {
-    throw Error("Resource \"%s\" not found", FixURLSlashes(URL));
+    throw Error("Resource \"%s\" not found", URL.Text());
   }
   return nullptr;
 }
 
-TGResource* TGResourceLibrary::CreateResource(const std::string& URL, bool AddIt) {
-  std::string U = FixURLSlashes(URL);
-  TGClass Class = ResourceClass(U);
+TGResource* TGResourceLibrary::CreateResource(const TGResourceURL& URL, bool AddIt) {
+  TGClass Class = ResourceClass(URL);
   if (!Class) {
     throw Error("Cannot determine resource class by its URL");
   }
-  if (AddIt && FItems.IndexOf(U) >= 0) {
-    throw Error("Resource \"%s\" is duplicated", U);
+  if (AddIt && FindIndex(URL) >= 0) {
+    throw Error("Resource \"%s\" is duplicated", URL.Text());
   }
   // Resources made on a loader thread join the library (and its ownership) only when added.
   TGResource* R = ObjectCast<TGResource>(Class->CreateInstance(nullptr));
-  R->SetURL(U);
+  R->SetURL(URL);
   if (AddIt) {
     Add(R);
   }

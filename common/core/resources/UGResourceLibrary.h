@@ -6,6 +6,7 @@
 #include "base/UGFastStringList.h"
 #include "object/UGObject.h"
 #include "resources/UGResourceDepository.h"
+#include "resources/UGResourceURL.h"
 
 #include <functional>
 #include <string>
@@ -30,14 +31,24 @@ class TGResourceLibrary : public TGObject {
 
   virtual int GetCount() const { return FItems.Count(); }
   virtual TGResource* GetItem(int Index) const;
+  // The text forms make the URL once and go on as the typed ones, which subclasses override.
   // The index of the URL, loading it when it is not loaded yet; -1 when no depository has it.
-  virtual int IndexOf(const std::string& URL);
-  virtual bool IsLoaded(const std::string& URL) const;
+  int IndexOf(const std::string& URL) { return IndexOf(TGResourceURL(URL)); }
+  virtual int IndexOf(const TGResourceURL& URL);
+  bool IsLoaded(const std::string& URL) const { return IsLoaded(TGResourceURL(URL)); }
+  virtual bool IsLoaded(const TGResourceURL& URL) const;
   // The resource, loading it on first request; none or "Resource \"%s\" not found".
-  virtual TGResource* GetResourceEx(const std::string& URL, bool RaiseIfMissing);
+  TGResource* GetResourceEx(const std::string& URL, bool RaiseIfMissing) {
+    return GetResourceEx(TGResourceURL(URL), RaiseIfMissing);
+  }
+  virtual TGResource* GetResourceEx(const TGResourceURL& URL, bool RaiseIfMissing);
   TGResource* GetResource(const std::string& URL) { return GetResourceEx(URL, true); }
+  TGResource* GetResource(const TGResourceURL& URL) { return GetResourceEx(URL, true); }
   // An empty resource of the URL's class, owned by the library.
-  TGResource* CreateResource(const std::string& URL, bool AddIt);
+  TGResource* CreateResource(const std::string& URL, bool AddIt) {
+    return CreateResource(TGResourceURL(URL), AddIt);
+  }
+  TGResource* CreateResource(const TGResourceURL& URL, bool AddIt);
   virtual void Add(TGResource* Resource);
   virtual void Extract(TGResource* Resource);
   virtual void Clear();
@@ -58,11 +69,11 @@ protected:
   // A resource freed by anyone leaves the list.
   void OwnedObjectDestroying(TGObject* Obj) override;
   // Loads the URL from a depository that has it; a failure gives a stub and the callback.
-  TGResource* LoadFromDepositories(const std::string& URL);
+  TGResource* LoadFromDepositories(const TGResourceURL& URL);
   // The depository that has the URL's file (the current-language one first), or none.
-  TGResourceDepository* FindDepository(const std::string& URL) const;
-  // The index of a loaded URL (normalised), without loading; -1 when absent.
-  int FindIndex(const std::string& URL) const;
+  TGResourceDepository* FindDepository(const TGResourceURL& URL) const;
+  // The index of a loaded URL, without loading; -1 when absent.
+  int FindIndex(const TGResourceURL& URL) const;
   void LoadHelper(TGResourceDepository* Depository, TGAbstractStartupLog* Log);
 
 private:
@@ -72,8 +83,8 @@ private:
   TGResourceDepository* FCommonDepository = nullptr;
   TGResourceDepository* FCurrentDepository = nullptr;
   TGResourceErrorCallback FErrorCallback;
-  std::vector<std::string> FLoading; // URLs whose loading is under way (a resource asking for
-                                     // itself must not recurse)
+  std::vector<std::string> FLoading; // keys of the URLs whose loading is under way (a resource
+                                     // asking for itself must not recurse)
 };
 
 // The program's resource library, for code that is given none (texts, sounds played by URL):

@@ -1,7 +1,6 @@
 #include "resources/UResourceLoader.h"
 
 #include "base/UGDebug.h"
-#include "base/UGStrUtils.h"
 #include "base/UGThread.h"
 #include "object/UGClassBuilder.h"
 #include "resources/UGResource.h"
@@ -11,14 +10,6 @@
 
 G_IMPLEMENT_CLASS(TResourceLibrary)
 G_IMPLEMENT_CLASS(TResourceLoader)
-
-namespace {
-
-std::string LoadingKey(const std::string& URL) {
-  return UpperCase(FixURLSlashes(URL));
-}
-
-} // namespace
 
 TResourceLibrary::TResourceLibrary(TGObject* AOwner, bool ANoPreload, bool ANoCache)
     : TGResourceLibrary(AOwner, ANoPreload, ANoCache) {}
@@ -44,7 +35,7 @@ TGResource* TResourceLibrary::GetItem(int Index) const {
   return inherited::GetItem(Index);
 }
 
-bool TResourceLibrary::IsLoaded(const std::string& URL) const {
+bool TResourceLibrary::IsLoaded(const TGResourceURL& URL) const {
   std::lock_guard<std::recursive_mutex> Lock(FItemsCS);
   return inherited::IsLoaded(URL);
 }
@@ -64,37 +55,36 @@ void TResourceLibrary::Clear() {
   inherited::Clear();
 }
 
-bool TResourceLibrary::StartLoadingResource(const std::string& URL) {
+bool TResourceLibrary::StartLoadingResource(const TGResourceURL& URL) {
   std::lock_guard<std::mutex> Lock(FLoadingItemsCS);
-  return FLoadingItems.emplace(LoadingKey(URL), std::this_thread::get_id()).second;
+  return FLoadingItems.emplace(URL.Key(), std::this_thread::get_id()).second;
 }
 
-void TResourceLibrary::StopLoadingResource(const std::string& URL) {
+void TResourceLibrary::StopLoadingResource(const TGResourceURL& URL) {
   std::lock_guard<std::mutex> Lock(FLoadingItemsCS);
-  FLoadingItems.erase(LoadingKey(URL));
+  FLoadingItems.erase(URL.Key());
 }
 
-bool TResourceLibrary::IsLoadingResource(const std::string& URL) const {
+bool TResourceLibrary::IsLoadingResource(const TGResourceURL& URL) const {
   std::lock_guard<std::mutex> Lock(FLoadingItemsCS);
-  return FLoadingItems.count(LoadingKey(URL)) > 0;
+  return FLoadingItems.count(URL.Key()) > 0;
 }
 
-TGResource* TResourceLibrary::InternalGet(const std::string& URL) {
-  std::string U = FixURLSlashes(URL);
+TGResource* TResourceLibrary::InternalGet(const TGResourceURL& URL) {
   std::unique_lock<std::recursive_mutex> Lock(FItemsCS);
   while (true) {
-    int Index = FindIndex(U);
+    int Index = FindIndex(URL);
     if (Index >= 0) {
       return inherited::GetItem(Index);
     }
-    if (!ValidateURL(U)) {
+    if (!ValidateURL(URL)) {
       return nullptr;
     }
     std::thread::id Loader;
     bool Loading = false;
     {
       std::lock_guard<std::mutex> L(FLoadingItemsCS);
-      auto It = FLoadingItems.find(LoadingKey(U));
+      auto It = FLoadingItems.find(URL.Key());
       if (It != FLoadingItems.end()) {
         Loading = true;
         Loader = It->second;
@@ -104,9 +94,9 @@ TGResource* TResourceLibrary::InternalGet(const std::string& URL) {
       // The resource asks for itself while it loads (directly or through others): waiting would
       // never end.
       Lock.unlock();
-      ODS("Resource \"%s\" refers to itself while loading", U);
+      ODS("Resource \"%s\" refers to itself while loading", URL.Text());
       if (ErrorCallback()) {
-        ErrorCallback()(U, "The resource refers to itself while loading");
+        ErrorCallback()(URL.Text(), "The resource refers to itself while loading");
       }
       return nullptr;
     }
@@ -116,24 +106,24 @@ TGResource* TResourceLibrary::InternalGet(const std::string& URL) {
       Lock.lock();
       continue;
     }
-    if (!FindDepository(U)) {
+    if (!FindDepository(URL)) {
       return nullptr;
     }
-    StartLoadingResource(U);
+    StartLoadingResource(URL);
     // Unmarked however the load ends.
     struct TMark {
       TResourceLibrary* Library;
-      std::string URL;
+      const TGResourceURL& URL;
       ~TMark() { Library->StopLoadingResource(URL); }
     };
     TGResource* Loaded = nullptr;
     {
-      TMark Mark{this, U};
+      TMark Mark{this, URL};
       Lock.unlock();
-      Loaded = LoadFromDepositories(U);
+      Loaded = LoadFromDepositories(URL);
       Lock.lock();
     }
-    if (Loaded && FindIndex(U) < 0) {
+    if (Loaded && FindIndex(URL) < 0) {
       inherited::Add(Loaded);
     } else if (Loaded) {
       Loaded->Free();
@@ -144,16 +134,16 @@ TGResource* TResourceLibrary::InternalGet(const std::string& URL) {
   }
 }
 
-int TResourceLibrary::IndexOf(const std::string& URL) {
+int TResourceLibrary::IndexOf(const TGResourceURL& URL) {
   std::lock_guard<std::recursive_mutex> Lock(FItemsCS);
   InternalGet(URL);
   return FindIndex(URL);
 }
 
-TGResource* TResourceLibrary::GetResourceEx(const std::string& URL, bool RaiseIfMissing) {
+TGResource* TResourceLibrary::GetResourceEx(const TGResourceURL& URL, bool RaiseIfMissing) {
   TGResource* R = InternalGet(URL);
   if (!R && RaiseIfMissing) {
-    throw Error("Resource \"%s\" not found", FixURLSlashes(URL));
+    throw Error("Resource \"%s\" not found", URL.Text());
   }
   return R;
 }
@@ -193,11 +183,15 @@ void TResourceLoader::Next() {
     FItems.pop_front();
   }
   TResourceLibrary* Library = ResourceLibrary();
-  if (!Library || Library->IsLoadingResource(URL)) {
+  if (!Library) {
+    return;
+  }
+  const TGResourceURL Wanted(URL);
+  if (Library->IsLoadingResource(Wanted)) {
     return;
   }
   try {
-    Library->GetResourceEx(URL, false);
+    Library->GetResourceEx(Wanted, false);
   } catch (const std::exception& E) {
     ODS("Background loading of \"%s\" failed: %s", URL, E.what());
   }

@@ -25,31 +25,42 @@ class TResourceLibrary : public TGResourceLibrary {
 
   TResourceLoader* ResourceLoader() const { return FResourceLoader; }
 
+  // The text forms stay visible beside the typed overrides.
+  using TGResourceLibrary::GetResourceEx;
+  using TGResourceLibrary::IndexOf;
+  using TGResourceLibrary::IsLoaded;
   int GetCount() const override;
   TGResource* GetItem(int Index) const override;
-  bool IsLoaded(const std::string& URL) const override;
-  int IndexOf(const std::string& URL) override;
-  TGResource* GetResourceEx(const std::string& URL, bool RaiseIfMissing) override;
+  bool IsLoaded(const TGResourceURL& URL) const override;
+  int IndexOf(const TGResourceURL& URL) override;
+  TGResource* GetResourceEx(const TGResourceURL& URL, bool RaiseIfMissing) override;
   void Add(TGResource* Resource) override;
   void Extract(TGResource* Resource) override;
   void Clear() override;
 
   // The URLs being loaded right now, with the thread that loads each.
-  bool StartLoadingResource(const std::string& URL);
-  void StopLoadingResource(const std::string& URL);
-  bool IsLoadingResource(const std::string& URL) const;
+  bool StartLoadingResource(const std::string& URL) {
+    return StartLoadingResource(TGResourceURL(URL));
+  }
+  bool StartLoadingResource(const TGResourceURL& URL);
+  void StopLoadingResource(const std::string& URL) { StopLoadingResource(TGResourceURL(URL)); }
+  void StopLoadingResource(const TGResourceURL& URL);
+  bool IsLoadingResource(const std::string& URL) const {
+    return IsLoadingResource(TGResourceURL(URL));
+  }
+  bool IsLoadingResource(const TGResourceURL& URL) const;
 
 protected:
   void Destroy() override;
 
 private:
   // The resource of the URL, loading it (or waiting for another thread that loads it).
-  TGResource* InternalGet(const std::string& URL);
+  TGResource* InternalGet(const TGResourceURL& URL);
 
   TResourceLoader* FResourceLoader = nullptr;
   mutable std::recursive_mutex FItemsCS;
   mutable std::mutex FLoadingItemsCS;
-  std::map<std::string, std::thread::id> FLoadingItems; // upper-cased URL to its loader
+  std::map<std::string, std::thread::id> FLoadingItems; // URL key to its loader
 };
 
 // Loads a queued URL on a worker, one per resumption, when the frame leaves time for it.
@@ -61,7 +72,8 @@ class TResourceLoader : public TGObject {
   void Add(const std::string& URL);
   void Clear();
   int GetCount() const;
-  // Takes the first URL off the queue and loads it (unless someone loads it already).
+  // Takes the first URL off the queue and loads it (unless someone loads it already). The URL is
+  // made here, on the worker, rather than where the frame queues it.
   void Next();
 
   // Starts one worker (waiting until it is resumed).

@@ -1,6 +1,8 @@
 #include "widgets/UGWindow.h"
 
+#include "base/UGError.h"
 #include "object/UGClassBuilder.h"
+#include "resources/UGResourceLibrary.h"
 #include "widgets/UGButton.h"
 #include "widgets/UGCheckBox.h"
 #include "widgets/UGLabel.h"
@@ -380,6 +382,35 @@ TGWindow* TGWindow::ShowModal() {
 
 void TGWindow::LoadFromTemplate(const TGWindow* Template) {
   Assign(Template);
+}
+
+namespace {
+
+const TGWindow* WindowTemplate(TGResourceLibrary& Library, const std::string& URL) {
+  return TryObjectCast<TGWindow>(Library.GetResourceEx(URL, false));
+}
+
+} // namespace
+
+bool TGWindow::LoadFromTemplateFile(const std::string& URL) {
+  TGResourceLibrary* Library = MainResourceLibrary();
+  const TGWindow* Template = Library ? WindowTemplate(*Library, URL) : nullptr;
+  if (Template) {
+    LoadFromTemplate(Template);
+  }
+  return Template != nullptr;
+}
+
+void TGWindow::LoadFromRequiredTemplateFile(const std::string& URL) {
+  TGResourceLibrary* Library = MainResourceLibrary();
+  if (!Library) {
+    throw Error("The window file \"%s\" cannot be read: there is no resource library", URL);
+  }
+  const TGWindow* Template = WindowTemplate(*Library, URL);
+  if (!Template) {
+    throw Error("The window file \"%s\" is missing or holds no window", URL);
+  }
+  LoadFromTemplate(Template);
 }
 
 // --- Typed lookups -------------------------------------------------------------------------------

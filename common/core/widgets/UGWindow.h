@@ -69,6 +69,12 @@ class TGWindow : public TGPicture {
   TGWindow* ShowModal();
   // Copies the template's whole tree, effects and picture into this window.
   void LoadFromTemplate(const TGWindow* Template);
+  // The same from the window file at URL, read through the program's resource library; false
+  // (and nothing loaded) when there is no library, or the file is missing or holds no window.
+  bool LoadFromTemplateFile(const std::string& URL);
+  // The same for a window that cannot do without its file: "The window file \"%s\" is missing
+  // or holds no window", or "...cannot be read: there is no resource library".
+  void LoadFromRequiredTemplateFile(const std::string& URL);
 
   // --- Focus and the widgets being let go ---
   // The next focusable widget after the focused one, wrapping; none when there is none.

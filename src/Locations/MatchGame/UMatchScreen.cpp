@@ -61,11 +61,7 @@ void TMatchScreen::AfterConstruction() {
   FParticleSystem = new TGParticleSystem(this);
   CurrentMatchScreen = this;
   TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template = Library
-                           ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false))
-                           : nullptr) {
-    LoadFromTemplate(Template);
-  } else {
+  if (!LoadFromTemplateFile(CTemplateURL)) {
     ODS("The match screen has no window \"%s\"", std::string(CTemplateURL));
   }
   FBoardPanel = FindWidget("Board");

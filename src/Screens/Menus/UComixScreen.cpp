@@ -64,15 +64,7 @@ void TComixScreen::AfterConstruction() {
 }
 
 void TComixScreen::LoadTemplate() {
-  TGResourceLibrary* Library = MainResourceLibrary();
-  if (!Library) {
-    throw Error("The comic screen cannot load \"%s\": there is no resource library", CTemplateURL);
-  }
-  auto* Template = TryObjectCast<TGWindow>(Library->GetResource(CTemplateURL));
-  if (!Template) {
-    throw Error("\"%s\" is not a window", CTemplateURL);
-  }
-  LoadFromTemplate(Template);
+  LoadFromRequiredTemplateFile(CTemplateURL);
   // A template without one of them fails here, naming the widget, not later in a frame.
   FComixArea = GetRequiredWidget(this, DeclaredWidget<TGPicture>(CTemplateURL, "ComixArea"));
   FSkip = GetRequiredWidget(this, DeclaredWidget<TGWidget>(CTemplateURL, "Skip"));

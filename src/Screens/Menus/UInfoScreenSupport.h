@@ -17,16 +17,7 @@ constexpr int32_t CFadeSpeed = 700;
 // The window file at URL copied into Screen; a clear error when there is no resource library, no
 // such file or the file holds no window.
 inline void LoadTemplate(TFadeWindow& Screen, const char* URL) {
-  TGResourceLibrary* Library = MainResourceLibrary();
-  if (!Library) {
-    throw Error("The window file \"%s\" cannot be read: there is no resource library",
-                std::string(URL));
-  }
-  auto* Template = TryObjectCast<TGWindow>(Library->GetResource(URL));
-  if (!Template) {
-    throw Error("The file \"%s\" does not hold a window", std::string(URL));
-  }
-  Screen.LoadFromTemplate(Template);
+  Screen.LoadFromRequiredTemplateFile(URL);
   Screen.FadeSpeed = CFadeSpeed;
 }
 

@@ -141,13 +141,8 @@ void TMainMenuScreen::AfterConstruction() {
   inherited::AfterConstruction();
   SetCorrectChars(LangDictionary().GetString(CCorrectCharsKey));
   PushMenuState();
+  LoadFromRequiredTemplateFile(CTemplateURL);
   TGResourceLibrary* Library = MainResourceLibrary();
-  auto* Template =
-      Library ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false)) : nullptr;
-  if (!Template) {
-    throw Error("The main menu's window \"%s\" cannot be found", CTemplateURL);
-  }
-  LoadFromTemplate(Template);
   FindWidgets();
   AttachHandlers();
   FMoreButton->SetVisible(::FileExists(CMoreGamesFile));

@@ -62,15 +62,8 @@ void TMapScreen::AfterConstruction() {
 }
 
 void TMapScreen::LoadTemplate() {
+  LoadFromRequiredTemplateFile(CTemplateURL);
   TGResourceLibrary* Library = MainResourceLibrary();
-  if (!Library) {
-    throw Error("The map cannot load \"%s\": there is no resource library", CTemplateURL);
-  }
-  auto* Template = TryObjectCast<TGWindow>(Library->GetResource(CTemplateURL));
-  if (!Template) {
-    throw Error("\"%s\" is not a window", CTemplateURL);
-  }
-  LoadFromTemplate(Template);
   if (TGWidget* W = FindWidget("BtnContinue")) {
     W->OnClick = TGNotifyEvent(this, &TMapScreen::OnContinueClick);
   } else {

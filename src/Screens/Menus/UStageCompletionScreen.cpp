@@ -72,14 +72,7 @@ void PlayMusic(const char* URL, bool Looped, int32_t Fade) {
 
 void TStageCompletionScreen::AfterConstruction() {
   inherited::AfterConstruction();
-  TGResourceLibrary* Library = MainResourceLibrary();
-  auto* Template =
-      Library ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false)) : nullptr;
-  if (!Template) {
-    throw Error("The stage completion screen's window \"%s\" is missing or holds no window",
-                std::string(CTemplateURL));
-  }
-  LoadFromTemplate(Template);
+  LoadFromRequiredTemplateFile(CTemplateURL);
   for (const char* Path : {"BtnContinue", "Scores\\Done"}) {
     if (TGWidget* W = FindWidget(Path)) {
       W->OnClick = TGNotifyEvent(this, &TStageCompletionScreen::ContinueClick);

@@ -27,14 +27,7 @@ void SetLabel(TGWidget* W, const std::string& Text) {
 
 void TZephrinCompleteScreen::AfterConstruction() {
   inherited::AfterConstruction();
-  TGResourceLibrary* Library = MainResourceLibrary();
-  auto* Template =
-      Library ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false)) : nullptr;
-  if (!Template) {
-    throw Error("The bird completion screen's window \"%s\" is missing or holds no window",
-                std::string(CTemplateURL));
-  }
-  LoadFromTemplate(Template);
+  LoadFromRequiredTemplateFile(CTemplateURL);
   if (TGWidget* W = FindWidget("Scores\\Continue")) {
     W->OnClick = TGNotifyEvent(this, &TZephrinCompleteScreen::ContinueClick);
   } else {

@@ -32,10 +32,8 @@ size_t BytesOfLetters(const std::string& Text, int32_t Letters) {
 
 void TBlackScreen::AfterConstruction() {
   inherited::AfterConstruction();
-  TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template =
-          Library ? TryObjectCast<TGWindow>(Library->GetResource("BlackScreen.win")) : nullptr) {
-    LoadFromTemplate(Template);
+  if (MainResourceLibrary()) {
+    LoadFromRequiredTemplateFile("BlackScreen.win");
   }
   GetLabel("Label")->SetData("");
   FTimer = 0;

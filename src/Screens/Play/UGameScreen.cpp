@@ -162,10 +162,10 @@ void TGameScreen::AfterConstruction() {
   }
   inherited::AfterConstruction(); // the queue, the flights, then Initialize below
   Initialize();
+  // Without a resource library (tests of the screen's logic) the screen has no widgets.
   TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template =
-          Library ? TryObjectCast<TGWindow>(Library->GetResource(CTemplateURL)) : nullptr) {
-    LoadFromTemplate(Template);
+  if (Library) {
+    LoadFromRequiredTemplateFile(CTemplateURL);
   }
   Current = this;
   SetPlayScreen(this);

@@ -130,11 +130,7 @@ const std::string& TGotoLocationList::LineCaption(int32_t Index) const {
 void TGotoLocationWindow::AfterConstruction() {
   inherited::AfterConstruction();
   TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template = Library
-                           ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false))
-                           : nullptr) {
-    LoadFromTemplate(Template);
-  }
+  LoadFromTemplateFile(CTemplateURL);
   FListLabel = TryObjectCast<TGLabel>(FindWidget("List"));
   if (FListLabel) {
     FListLabel->SetAllowMouse(true);

@@ -16,11 +16,7 @@ G_IMPLEMENT_CLASS(TLoadingScreen)
 void TLoadingScreen::AfterConstruction() {
   inherited::AfterConstruction();
   TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template = Library
-                           ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false))
-                           : nullptr) {
-    LoadFromTemplate(Template);
-  }
+  LoadFromTemplateFile(CTemplateURL);
   // Without its window the screen still builds the game, only nothing moves meanwhile.
   FBar = TryObjectCast<TGProgressBar>(FindWidget("Bar"));
   if (FBar) {

@@ -69,14 +69,9 @@ void TMuseumScreen::AfterConstruction() {
 }
 
 void TMuseumScreen::LoadTemplate() {
-  TGResourceLibrary* Library = MainResourceLibrary();
-  auto* Template =
-      Library ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false)) : nullptr;
-  if (!Template) {
+  if (!LoadFromTemplateFile(CTemplateURL)) {
     ODS("The museum's window \"%s\" is missing or holds no window", CTemplateURL);
-    return;
   }
-  LoadFromTemplate(Template);
 }
 
 void TMuseumScreen::ShowCollectedItems() {

@@ -261,13 +261,7 @@ void TPDAMenuWindow::Destroy() {
 }
 
 void TPDAMenuWindow::LoadTemplate() {
-  TGResourceLibrary* Library = MainResourceLibrary();
-  auto* Template =
-      Library ? TryObjectCast<TGWindow>(Library->GetResourceEx(CTemplateURL, false)) : nullptr;
-  if (!Template) {
-    throw Error("The hand-held device's window \"%s\" cannot be found", CTemplateURL);
-  }
-  LoadFromTemplate(Template);
+  LoadFromRequiredTemplateFile(CTemplateURL);
 }
 
 void TPDAMenuWindow::OnClick(const char* Path, void (TPDAMenuWindow::*Handler)(TGObject*)) {

@@ -9,11 +9,8 @@ G_IMPLEMENT_CLASS(TTutorialWindow)
 
 void TTutorialWindow::AfterConstruction() {
   inherited::AfterConstruction();
-  TGResourceLibrary* Library = MainResourceLibrary();
-  auto* Template =
-      Library ? TryObjectCast<TGWindow>(Library->GetResource("TutorialWindow.win")) : nullptr;
-  if (Template) {
-    LoadFromTemplate(Template);
+  if (MainResourceLibrary()) {
+    LoadFromRequiredTemplateFile("TutorialWindow.win");
   }
   GetButton("BtnOk")->OnClick = TGNotifyEvent(this, &TTutorialWindow::OnOkClick);
 }

@@ -58,12 +58,7 @@ void TTipsWindow::Destroy() {
 }
 
 void TTipsWindow::LoadWindow() {
-  TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template =
-          Library ? TryObjectCast<TGWindow>(Library->GetResourceEx("TipsWindow.win", false))
-                  : nullptr) {
-    LoadFromTemplate(Template);
-  }
+  LoadFromTemplateFile("TipsWindow.win");
 }
 
 void TTipsWindow::Push(const std::string& AText, int32_t AUserData,

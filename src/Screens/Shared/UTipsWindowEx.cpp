@@ -24,12 +24,7 @@ void TTipsWindowEx::Publish(TGClassBuilder<TTipsWindowEx>& B) {
 }
 
 void TTipsWindowEx::LoadWindow() {
-  TGResourceLibrary* Library = MainResourceLibrary();
-  if (auto* Template =
-          Library ? TryObjectCast<TGWindow>(Library->GetResourceEx("TipsWindowEx.win", false))
-                  : nullptr) {
-    LoadFromTemplate(Template);
-  }
+  LoadFromTemplateFile("TipsWindowEx.win");
 }
 
 void TTipsWindowEx::UpdateNextState() {

@@ -335,7 +335,8 @@ TEST_F(InfoScreenTest, MissingOrBrokenWindowFilesGiveClearErrors) {
       << "<Widget ClassName=\"TGWindow\" Name=\"Scores\" Left=\"0\" Top=\"0\" Width=\"800\" "
          "Height=\"600\"/>";
   UseContent(Content.Str());
-  EXPECT_ERROR_TEXT(New<TCreditsScreen>(), "Resource \"CreditsScreen.win\" not found");
+  EXPECT_ERROR_TEXT(New<TCreditsScreen>(),
+                    "The window file \"CreditsScreen.win\" is missing or holds no window");
   EXPECT_ERROR_TEXT(New<THelpScreen>(), "Widget \"BtnBack\" not found in \"\"");
   EXPECT_ERROR_TEXT(New<THighScoresScreen>(), "Widget \"BtnDone\" not found in \"Scores\"");
   // Shown by class, the failure reaches the caller and nothing stays behind.

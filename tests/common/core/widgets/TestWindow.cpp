@@ -10,6 +10,8 @@
 #include "graphics/UGBitmap.h"
 #include "io/UGFileUtils.h"
 #include "object/UGClassBuilder.h"
+#include "resources/UGConfig.h"
+#include "resources/UGResourceLibrary.h"
 #include "widgets/UGButton.h"
 #include "widgets/UGPicture.h"
 #include "widgets/UGWindow.h"
@@ -630,6 +632,39 @@ TEST_F(WindowTest, TemplatesTypedLookupsAndFiles) {
   TGObjectPtr<TGXMLNode> Node(Pic->SaveToXML());
   EXPECT_EQ(Node->GetStrAttr("ClassName"), "TGPicture");
   EXPECT_EQ(Node->GetStrAttr("GfxURL"), "");
+}
+
+// Screens load their layout from a window file of the program's library; the ones that cannot do
+// without it name the file when it is missing or holds something else.
+TEST_F(WindowTest, TemplateFilesLoadThroughTheProgramsLibrary) {
+  TLogWindow* Screen = MakeWindow("Screen");
+  EXPECT_FALSE(Screen->LoadFromTemplateFile("Shop.win"));
+  EXPECT_ERROR_TEXT(Screen->LoadFromRequiredTemplateFile("Shop.win"),
+                    "The window file \"Shop.win\" cannot be read: there is no resource library");
+
+  TGObjectPtr<TGResourceLibrary> Library(new TGResourceLibrary(nullptr));
+  TGWindow* Template = New<TGWindow>(Library.get());
+  Template->SetURL("Shop.win");
+  TGButton* Buy = New<TGButton>(Template);
+  Buy->SetName("Buy");
+  Template->Add(Buy);
+  Library->Add(Template);
+  TGConfig* Prices = New<TGConfig>(Library.get());
+  Prices->SetURL("Prices.win");
+  Library->Add(Prices);
+  SetMainResourceLibrary(Library.get());
+
+  EXPECT_TRUE(Screen->LoadFromTemplateFile("shop.win"));
+  EXPECT_NE(Screen->GetButton("Buy"), nullptr);
+  EXPECT_NE(Screen->GetButton("Buy"), Buy);
+  for (const char* URL : {"Missing.win", "Prices.win"}) {
+    TLogWindow* Other = MakeWindow(URL);
+    EXPECT_FALSE(Other->LoadFromTemplateFile(URL)) << URL;
+    EXPECT_EQ(Other->Count(), 0) << URL;
+    EXPECT_ERROR_TEXT(Other->LoadFromRequiredTemplateFile(URL),
+                      "The window file \"" + std::string(URL) + "\" is missing or holds no window");
+  }
+  SetMainResourceLibrary(nullptr);
 }
 
 TEST_F(WindowTest, PictureAnimationRestartsAndFinishes) {
