@@ -529,10 +529,16 @@ G_ENUM_INFO(TGameState, "gsMainMenu", "gsLogo", "gsGame", "gsTip", "gsInGameMenu
 G_ENUM_INFO(TChapterState, "csNone", "csMovingTo", "csFinished")
 G_ENUM_INFO(TGameDifficulty, "gdApprentice", "gdAdventurer", "gdSuperSleuth")
 
-TPlayer* CurrentPlayer = nullptr;
+namespace {
+
+TPlayer* PlayedProfile = nullptr;
+
+} // namespace
+
+TPlayer* const& CurrentPlayer = PlayedProfile;
 
 void SetCurrentPlayer(TPlayer* Player) {
-  CurrentPlayer = Player;
+  PlayedProfile = Player;
   SetActivePlayer(Player);
 }
 

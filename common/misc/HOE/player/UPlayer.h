@@ -329,9 +329,9 @@ private:
   bool FWorldReset = false;
 };
 
-// The profile being played, or none.
-extern TPlayer* CurrentPlayer;
-// Makes the profile the one being played (none: no profile), for the framework below too.
+// The profile being played, or none. Read-only: SetCurrentPlayer changes it, so that the
+// framework below the player (ActivePlayer) always sees the same profile.
+extern TPlayer* const& CurrentPlayer;
 void SetCurrentPlayer(TPlayer* Player);
 
 // The location files of the game data ("loc\\*.loc", file names only), in the order the file
