@@ -50,6 +50,32 @@ char32_t ControlCharOfKey(std::uint16_t Key) {
   }
 }
 
+// Where events go while nobody takes them.
+class TIgnoredInput final : public IHostInput {
+public:
+  void KeyDown(std::uint16_t) override {}
+  void KeyUp(std::uint16_t) override {}
+  void KeyPress(char32_t) override {}
+  void MouseMove(const THostPoint&) override {}
+  void MouseDown(const THostMouseEvent&) override {}
+  void MouseUp(const THostMouseEvent&) override {}
+  void DblClick() override {}
+  void MouseWheelUp() override {}
+  void MouseWheelDown() override {}
+};
+
+class TIgnoredListener final : public IHostListener {
+public:
+  void HostActivate() override {}
+  void HostDeactivate() override {}
+  void HostMinimized() override {}
+  void HostRestored() override {}
+  void HostCloseRequest() override {}
+};
+
+TIgnoredInput GIgnoredInput;
+TIgnoredListener GIgnoredListener;
+
 } // namespace
 
 THostWindow::THostWindow(const Options& Opts)
@@ -168,8 +194,7 @@ bool THostWindow::PumpOne() {
   SDL_Event Event;
   if (!SDL_PollEvent(&Event))
     return false;
-  if (FListener)
-    Dispatch(Event);
+  Dispatch(Event);
   return true;
 }
 
@@ -192,7 +217,7 @@ void THostWindow::Dispatch(const SDL_Event& Event) {
       const SDL_Keysym& Sym = Event.key.keysym;
       FSystemAlt = (Sym.mod & KMOD_LALT) && !(Sym.mod & KMOD_CTRL);
       if (std::uint16_t Key = VirtualKeyFromSDL(Sym.scancode, Sym.sym))
-        FListener->HostKeyUp(Key);
+        ToInput().KeyUp(Key);
     }
     break;
   case SDL_TEXTINPUT:
@@ -213,13 +238,13 @@ void THostWindow::Dispatch(const SDL_Event& Event) {
     // A click always happens where the listener believes the mouse is.
     MoveTo(B.x, B.y);
     if (Event.type == SDL_MOUSEBUTTONUP) {
-      FListener->HostMouseUp(Button);
+      ToInput().MouseUp(THostMouseEvent{Button, FMousePos});
       break;
     }
-    FListener->HostMouseDown(Button);
+    ToInput().MouseDown(THostMouseEvent{Button, FMousePos});
     // Windows counts clicks in pairs: the second is a double click, the third starts anew.
     if (Button == mbLeft && B.clicks >= 2 && B.clicks % 2 == 0)
-      FListener->HostDblClick();
+      ToInput().DblClick();
     break;
   }
   case SDL_MOUSEWHEEL: {
@@ -229,9 +254,9 @@ void THostWindow::Dispatch(const SDL_Event& Event) {
     if (Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
       Notches = -Notches;
     for (; Notches > 0; --Notches)
-      FListener->HostWheelUp();
+      ToInput().MouseWheelUp();
     for (; Notches < 0; ++Notches)
-      FListener->HostWheelDown();
+      ToInput().MouseWheelDown();
     break;
   }
   case SDL_WINDOWEVENT:
@@ -239,7 +264,7 @@ void THostWindow::Dispatch(const SDL_Event& Event) {
       DispatchWindowEvent(Event);
     break;
   case SDL_QUIT: // SIGINT or SIGTERM: the last window's close is no quit here
-    FListener->HostTerminateRequest();
+    ToListener().HostTerminateRequest();
     break;
   case SDL_CONTROLLERDEVICEADDED:
   case SDL_CONTROLLERDEVICEREMOVED:
@@ -262,16 +287,16 @@ void THostWindow::DispatchKeyDown(const SDL_Event& Event) {
   FSystemAlt = (Sym.mod & KMOD_LALT) && !(Sym.mod & KMOD_CTRL);
   if (FSystemAlt) {
     if (Key == VK_MENU || Key == VK_RETURN || Key == VK_F4)
-      FListener->HostKeyDown(Key);
+      ToInput().KeyDown(Key);
     if (Key == VK_F4 && !Event.key.repeat)
-      FListener->HostCloseRequest();
+      RequestClose();
     return;
   }
   if (Key == 0)
     return;
-  FListener->HostKeyDown(Key);
+  ToInput().KeyDown(Key);
   if (char32_t Ch = ControlCharOfKey(Key))
-    FListener->HostKeyPress(Ch);
+    ToInput().KeyPress(Ch);
 }
 
 void THostWindow::DispatchText(const char* Text) {
@@ -281,7 +306,7 @@ void THostWindow::DispatchText(const char* Text) {
     const char32_t Ch = DecodeUTF8(View, Pos);
     // Control characters come from the key-downs (Enter, Tab...), never twice.
     if (Ch >= 0x20 && Ch != 0x7F)
-      FListener->HostKeyPress(Ch);
+      ToInput().KeyPress(Ch);
   }
 }
 
@@ -291,20 +316,20 @@ void THostWindow::DispatchWindowEvent(const SDL_Event& Event) {
     FSystemAlt = false;
     if (!FFocused) {
       FFocused = true;
-      FListener->HostActivate();
+      ToListener().HostActivate();
     }
     break;
   case SDL_WINDOWEVENT_FOCUS_LOST:
     FSystemAlt = false;
     if (FFocused) {
       FFocused = false;
-      FListener->HostDeactivate();
+      ToListener().HostDeactivate();
     }
     break;
   case SDL_WINDOWEVENT_MINIMIZED:
     if (!FMinimized) {
       FMinimized = true;
-      FListener->HostMinimized();
+      ToListener().HostMinimized();
     }
     break;
   case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -315,11 +340,11 @@ void THostWindow::DispatchWindowEvent(const SDL_Event& Event) {
     RememberWindowedSize();
     if (FMinimized) {
       FMinimized = false;
-      FListener->HostRestored();
+      ToListener().HostRestored();
     }
     break;
   case SDL_WINDOWEVENT_CLOSE:
-    FListener->HostCloseRequest();
+    RequestClose();
     break;
   default:
     break;
@@ -377,9 +402,9 @@ void THostWindow::DispatchPadEvent(const SDL_Event& Event) {
     return;
   if (Event.type == SDL_CONTROLLERAXISMOTION) {
     if (Event.caxis.axis < paCount)
-      FListener->HostPadAxis(Event.caxis.axis, AxisValue(Event.caxis.value));
+      ToInput().PadAxis(Event.caxis.axis, AxisValue(Event.caxis.value));
   } else if (Event.cbutton.button < pbCount) {
-    FListener->HostPadButton(Event.cbutton.button, Event.type == SDL_CONTROLLERBUTTONDOWN);
+    ToInput().PadButton(Event.cbutton.button, Event.type == SDL_CONTROLLERBUTTONDOWN);
   }
 }
 
@@ -393,7 +418,7 @@ void THostWindow::OpenPad(int DeviceIndex) {
     return;
   FPads.push_back(TPad{ID, Controller});
   const char* Name = SDL_GameControllerName(Controller);
-  FListener->HostPadConnected(Name ? Name : "game controller", true);
+  ToInput().PadConnected(Name ? Name : "game controller", true);
 }
 
 void THostWindow::ClosePad(std::int32_t InstanceID) {
@@ -409,12 +434,26 @@ void THostWindow::ClosePad(std::int32_t InstanceID) {
   // What it held is let go: a cursor must not run on, nor a button stay down.
   for (int Button = 0; Button < pbCount; ++Button)
     if (SDL_GameControllerGetButton(Pad.Controller, static_cast<SDL_GameControllerButton>(Button)))
-      FListener->HostPadButton(Button, false);
+      ToInput().PadButton(Button, false);
   for (int Axis = 0; Axis < paCount; ++Axis)
     if (SDL_GameControllerGetAxis(Pad.Controller, static_cast<SDL_GameControllerAxis>(Axis)) != 0)
-      FListener->HostPadAxis(Axis, 0);
+      ToInput().PadAxis(Axis, 0);
   SDL_GameControllerClose(Pad.Controller);
-  FListener->HostPadConnected(Shown, false);
+  ToInput().PadConnected(Shown, false);
+}
+
+IHostInput& THostWindow::ToInput() {
+  return FInput ? *FInput : GIgnoredInput;
+}
+
+IHostListener& THostWindow::ToListener() {
+  return FListener ? *FListener : GIgnoredListener;
+}
+
+// The input hears the request first (the player's act), then the listener decides.
+void THostWindow::RequestClose() {
+  ToInput().CloseRequest();
+  ToListener().HostCloseRequest();
 }
 
 void THostWindow::MoveTo(int X, int Y) {
@@ -423,7 +462,7 @@ void THostWindow::MoveTo(int X, int Y) {
     return;
   FMouseKnown = true;
   FMousePos = Pos;
-  FListener->HostMouseMove(X, Y);
+  ToInput().MouseMove(Pos);
 }
 
 void THostWindow::PushWindowEvent(std::uint8_t WindowEvent) {

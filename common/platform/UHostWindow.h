@@ -1,7 +1,8 @@
 // The host window: the program's one top-level window and its message loop, on SDL2, in place
 // of the Windows main window. It turns SDL's events into the engine's input calls
 // (virtual-key codes, characters, mouse buttons 0..2, double clicks, wheel notches), activation,
-// minimise and close requests, and hands them to one listener. The graphics device creates its
+// minimise and close requests, and hands the input to one input and the window's own events to
+// one listener. The graphics device creates its
 // OpenGL context on Handle() later.
 //
 // The window can be resized and maximised (the graphics device scales its picture to it), full
@@ -15,6 +16,7 @@
 // Only one host window exists at a time, and it is used only on the thread that created it.
 #pragma once
 
+#include "platform/UHostInput.h"
 #include "platform/UHostServices.h" // EHostError
 
 #include <cstdint>
@@ -25,12 +27,6 @@ struct SDL_Window;
 union SDL_Event;
 struct _SDL_GameController;
 typedef struct _SDL_GameController SDL_GameController;
-
-struct THostPoint {
-  int X = 0;
-  int Y = 0;
-  friend bool operator==(const THostPoint&, const THostPoint&) = default;
-};
 
 struct THostSize {
   int Width = 0;
@@ -61,51 +57,20 @@ enum THostPadButton {
 
 enum THostPadAxis { paLeftX, paLeftY, paRightX, paRightY, paLeftTrigger, paRightTrigger, paCount };
 
-// What the host window reports, in the order it happens. Keys are virtual-key codes
-// (UKeyCodes.h); buttons are mbLeft, mbRight, mbMiddle; positions are client pixels.
+// What happens to the window itself, in the order it happens. The player's input goes to the
+// window's input (UHostInput.h).
 class IHostListener {
 public:
-  // Held keys repeat their key-downs; a key-down is followed by its key-presses. While left Alt
-  // is held without Ctrl, keys are Windows "system keys": only Alt, Enter and F4 go down, nothing
-  // is typed, and Alt+F4 also asks to close.
-  virtual void HostKeyDown(std::uint16_t Key) = 0;
-  virtual void HostKeyUp(std::uint16_t Key) = 0;
-  // One call per typed character (a Unicode code point), and 13, 8, 27, 9 for Enter, Backspace,
-  // Esc and Tab.
-  virtual void HostKeyPress(char32_t Ch) = 0;
-  virtual void HostMouseMove(int X, int Y) = 0;
-  virtual void HostMouseDown(int Button) = 0;
-  virtual void HostMouseUp(int Button) = 0;
-  // The second left click within the double-click time, right after its HostMouseDown.
-  virtual void HostDblClick() = 0;
-  virtual void HostWheelUp() = 0; // once per notch
-  virtual void HostWheelDown() = 0;
   virtual void HostActivate() = 0; // the window got the keyboard focus
   virtual void HostDeactivate() = 0;
   virtual void HostMinimized() = 0;
   virtual void HostRestored() = 0; // shown again after being minimised
-  // The user asks to close the window (its close button, Alt+F4). Nothing closes by itself;
-  // the listener decides.
+  // The user asks to close the window (its close button, Alt+F4), told after the input heard
+  // it. Nothing closes by itself; the listener decides.
   virtual void HostCloseRequest() = 0;
   // The system asks the program to end now (SIGINT or SIGTERM: a logout, a shutdown, a kill
   // from a shell): no question may hold it up. The default treats it as a close request.
   virtual void HostTerminateRequest() { HostCloseRequest(); }
-  // Game controllers, all of them alike. A button goes down and up; an axis reports its new
-  // position, -1..1 for the sticks (right and down positive), 0..1 for the triggers. A
-  // controller that is unplugged first lets go of its held buttons and centres its axes.
-  virtual void HostPadButton(int Button, bool Down) {
-    (void)Button;
-    (void)Down;
-  }
-  virtual void HostPadAxis(int Axis, float Value) {
-    (void)Axis;
-    (void)Value;
-  }
-  // A controller was plugged in (Connected) or out.
-  virtual void HostPadConnected(const std::string& Name, bool Connected) {
-    (void)Name;
-    (void)Connected;
-  }
 
 protected:
   ~IHostListener() = default;
@@ -142,12 +107,15 @@ public:
   // a window exists too. 0 × 0 when it cannot be read.
   static THostSize UsableDesktopSize();
 
-  // The listener receives every later event; nullptr drops them. Not owned.
+  // The listener receives every later window event, the input every later input event; nullptr
+  // drops them. Not owned.
   void SetListener(IHostListener* Listener) noexcept { FListener = Listener; }
   IHostListener* Listener() const noexcept { return FListener; }
+  void SetInput(IHostInput* Input) noexcept { FInput = Input; }
+  IHostInput* Input() const noexcept { return FInput; }
 
-  // Takes one event from the queue and hands it to the listener; false when the queue was empty.
-  // Exceptions from the listener pass through; the rest of that event's calls are then dropped.
+  // Takes one event from the queue and hands it on; false when the queue was empty. Exceptions
+  // from the listener or the input pass through; the rest of that event's calls are dropped.
   bool PumpOne();
   // Blocks until an event arrives or TimeoutMs pass, without taking it; true when one is waiting.
   bool WaitEvent(int TimeoutMs);
@@ -179,7 +147,7 @@ public:
   // Moves the system cursor to a point of the client area.
   void SetMousePos(int X, int Y);
   // The system cursor's position in client coordinates (outside the client area it lies outside
-  // 0..ClientSize). Headless, the last position reported to the listener or set.
+  // 0..ClientSize). Headless, the last position reported to the input or set.
   THostPoint SystemCursorPos() const;
   void ShowSystemCursor(bool Show);
 
@@ -198,12 +166,17 @@ private:
   void ClosePad(std::int32_t InstanceID);
   void RememberWindowedSize();
   void MoveTo(int X, int Y);
+  void RequestClose();
+  // The input and the listener, or ones that drop everything.
+  IHostInput& ToInput();
+  IHostListener& ToListener();
   bool IsOurWindow(std::uint32_t WindowID) const noexcept;
   void PushWindowEvent(std::uint8_t WindowEvent);
 
   SDL_Window* FWindow = nullptr;
   std::uint32_t FWindowID = 0;
   IHostListener* FListener = nullptr;
+  IHostInput* FInput = nullptr;
   std::string FTitle;
   bool FHeadless = false;
   bool FMinimized = false;
@@ -212,7 +185,7 @@ private:
   bool FFocused = false;   // as far as the listener has been told
   bool FSystemAlt = false; // Alt held without Ctrl: keys are Windows "system keys"
   bool FMouseKnown = false;
-  THostPoint FMousePos; // the last position reported to the listener
+  THostPoint FMousePos; // the last position reported to the input
   struct TPad {
     std::int32_t InstanceID = -1;
     SDL_GameController* Controller = nullptr;

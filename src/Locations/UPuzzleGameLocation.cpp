@@ -31,16 +31,16 @@ void TCommonPuzzleGameState::OnLocationDestroyed(TGObject* Sender) {
   }
 }
 
-void TCommonPuzzleGameState::WindowMouseDown(int Button) {
-  TCommonGameState::WindowMouseDown(Button);
+void TCommonPuzzleGameState::WindowMouseDown(const TGMouseInput& Mouse) {
+  TCommonGameState::WindowMouseDown(Mouse);
   if (FLocation) {
-    FLocation->MouseDown(Button);
+    FLocation->MouseDown(Mouse);
   }
 }
 
-void TCommonPuzzleGameState::WindowMouseUp(int Button) {
+void TCommonPuzzleGameState::WindowMouseUp(const TGMouseInput& Mouse) {
   if (FLocation) {
-    FLocation->MouseUp(Button);
+    FLocation->MouseUp(Mouse);
   }
 }
 

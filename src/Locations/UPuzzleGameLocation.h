@@ -13,8 +13,8 @@ class TCommonPuzzleGameState : public TCommonGameState {
   explicit TCommonPuzzleGameState(TGObject* AOwnerChannel = nullptr);
 
   // The common handling, then the location's own.
-  void WindowMouseDown(int Button) override;
-  void WindowMouseUp(int Button) override;
+  void WindowMouseDown(const TGMouseInput& Mouse) override;
+  void WindowMouseUp(const TGMouseInput& Mouse) override;
 
 protected:
   void Destroy() override;

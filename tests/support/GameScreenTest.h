@@ -8,6 +8,7 @@
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
 #include "Locations/UGameClasses.h"
+#include "MouseInput.h"
 #include "Screens/Play/UBlackScreen.h"
 #include "Screens/Play/UGameHint.h"
 #include "Screens/Play/UGameScreen.h"
@@ -117,8 +118,8 @@ protected:
   void ClickAt(const TGFlatVector& P) {
     Host.Mouse = {static_cast<int>(P.X), static_cast<int>(P.Y)};
     Play(20);
-    Screen->MouseDown(mbLeft);
-    Screen->MouseUp(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
+    Screen->MouseUp(AtMouse(mbLeft));
     Play(20);
   }
   // A click in the middle of a widget of the screen.

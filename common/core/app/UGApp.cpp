@@ -785,32 +785,39 @@ void TGApp::MouseWheelDown() {
   });
 }
 
-void TGApp::MouseDown(int Button) {
+// A button counts where the game last saw the mouse (its last move, or where the game itself
+// put the cursor since): the same live and in a replay, which knows only the button.
+void TGApp::MouseDown(const TGMouseInput& Mouse) {
   Guarded([&] {
     if (!FAppActive && FParameters.LockMouseIfIncative) {
       return;
     }
-    if (Button >= 0 && Button < 3) {
-      FButtons[static_cast<size_t>(Button)] = true;
+    if (Mouse.Button >= 0 && Mouse.Button < 3) {
+      FButtons[static_cast<size_t>(Mouse.Button)] = true;
     }
     if (TGWindow* Top = GetTopWindow()) {
-      Top->MouseDown(Button);
+      Top->MouseDown(TGMouseInput{Mouse.Button, FMousePos});
     }
   });
 }
 
-void TGApp::MouseUp(int Button) {
+void TGApp::MouseUp(const TGMouseInput& Mouse) {
   Guarded([&] {
     if (!FAppActive && FParameters.LockMouseIfIncative) {
       return;
     }
-    if (Button >= 0 && Button < 3) {
-      FButtons[static_cast<size_t>(Button)] = false;
+    if (Mouse.Button >= 0 && Mouse.Button < 3) {
+      FButtons[static_cast<size_t>(Mouse.Button)] = false;
     }
     if (TGWindow* Top = GetTopWindow()) {
-      Top->MouseUp(Button);
+      Top->MouseUp(TGMouseInput{Mouse.Button, FMousePos});
     }
   });
+}
+
+// The player asked to close the window: the game decides, at its next frame, what that means.
+void TGApp::CloseRequest() {
+  SetIsAppClosingFlag();
 }
 
 void TGApp::MouseMove(const TGPoint& Pos) {

@@ -59,9 +59,10 @@ class TGApp : public TGAppPlugin, public IGWindowHost {
   void MouseWheelUp() override;
   void MouseWheelDown() override;
   void MouseMove(const TGPoint& Pos) override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
   void DblClick() override;
+  void CloseRequest() override;
   void Draw(int64_t TickCount, bool& Success) override;
   void Idle(int64_t TickCount) override;
 

@@ -24,7 +24,7 @@ bool TGAppInput::Minimized() const {
 void TGAppInput::Initialize() {
   inherited::Initialize();
   if (Application) {
-    Application->SetControlListener(&FListener);
+    Application->SetInput(&FWindowInput);
   }
   // Playback replaces the live input: the player plug-in takes over then.
   SetEnabled(!AppFramework || !AppFramework->FindPlugin(TGAppPlayer::StaticClass()));
@@ -33,7 +33,7 @@ void TGAppInput::Initialize() {
 void TGAppInput::ResumeLiveInput(int64_t TickCount) {
   FTimer.ContinueFrom(TickCount);
   if (Application) {
-    Application->SetControlListener(&FListener);
+    Application->SetInput(&FWindowInput);
   }
   SetEnabled(true);
 }
@@ -42,7 +42,7 @@ void TGAppInput::Finalize() {
   inherited::Finalize();
   SetEnabled(false);
   if (Application) {
-    Application->SetControlListener(nullptr);
+    Application->SetInput(nullptr);
     Application->OnActivate = nullptr;
     Application->OnRestore = nullptr;
     Application->OnDeactivate = nullptr;
@@ -124,88 +124,102 @@ void TGAppInput::OnDeactivate() {
   }
 }
 
-void TGAppInput::TListener::HostKeyDown(std::uint16_t Key) {
+void TGAppInput::TWindowInput::KeyDown(uint16_t Key) {
   if (FOwner.FEnabled) {
     FOwner.inherited::KeyDown(Key);
   }
 }
 
-void TGAppInput::TListener::HostKeyUp(std::uint16_t Key) {
+void TGAppInput::TWindowInput::KeyUp(uint16_t Key) {
   if (FOwner.FEnabled) {
     FOwner.inherited::KeyUp(Key);
   }
 }
 
-void TGAppInput::TListener::HostKeyPress(char32_t Ch) {
+void TGAppInput::TWindowInput::KeyPress(char32_t Ch) {
   if (FOwner.FEnabled) {
     FOwner.inherited::KeyPress(Ch);
   }
 }
 
-void TGAppInput::TListener::HostMouseMove(int X, int Y) {
+void TGAppInput::TWindowInput::MouseMove(const TGPoint& Pos) {
   if (!FOwner.FEnabled) {
     return;
   }
-  FOwner.FMousePos = TGPoint{X, Y};
-  FOwner.inherited::MouseMove(FOwner.LogicalMousePos(X, Y));
+  FOwner.FLogicalMousePos = FOwner.LogicalMousePos(Pos);
+  FOwner.inherited::MouseMove(FOwner.FLogicalMousePos);
 }
 
-TGPoint TGAppInput::LogicalMousePos(int X, int Y) const {
+TGPoint TGAppInput::LogicalMousePos(const TGPoint& WindowPos) const {
   // The window shows the logical screen scaled and maybe between bars: the device knows where.
-  const TGPoint Logical = GD && GD->Initialized() ? GD->WindowToLogical(X, Y) : TGPoint{X, Y};
+  const TGPoint Logical =
+      GD && GD->Initialized() ? GD->WindowToLogical(WindowPos.X, WindowPos.Y) : WindowPos;
   return TGPoint{static_cast<int32_t>(std::lround(Logical.X * FMouseScaling)),
                  static_cast<int32_t>(std::lround(Logical.Y * FMouseScaling))};
 }
 
-void TGAppInput::TListener::HostMouseDown(int Button) {
+TGMouseInput TGAppInput::AtLogicalPos(const TGMouseInput& Mouse) {
+  const TGPoint Pos = LogicalMousePos(Mouse.Pos);
+  if (Pos != FLogicalMousePos) {
+    FLogicalMousePos = Pos;
+    inherited::MouseMove(Pos);
+  }
+  return TGMouseInput{Mouse.Button, Pos};
+}
+
+void TGAppInput::TWindowInput::MouseDown(const TGMouseInput& Mouse) {
   if (FOwner.FEnabled) {
-    FOwner.inherited::MouseDown(Button);
+    FOwner.inherited::MouseDown(FOwner.AtLogicalPos(Mouse));
   }
 }
 
-void TGAppInput::TListener::HostMouseUp(int Button) {
+void TGAppInput::TWindowInput::MouseUp(const TGMouseInput& Mouse) {
   if (FOwner.FEnabled) {
-    FOwner.inherited::MouseUp(Button);
+    FOwner.inherited::MouseUp(FOwner.AtLogicalPos(Mouse));
   }
 }
 
-void TGAppInput::TListener::HostDblClick() {
+void TGAppInput::TWindowInput::DblClick() {
   if (FOwner.FEnabled) {
     FOwner.inherited::DblClick();
   }
 }
 
-void TGAppInput::TListener::HostWheelUp() {
+void TGAppInput::TWindowInput::MouseWheelUp() {
   if (FOwner.FEnabled) {
     FOwner.inherited::MouseWheelUp();
   }
 }
 
-void TGAppInput::TListener::HostWheelDown() {
+void TGAppInput::TWindowInput::MouseWheelDown() {
   if (FOwner.FEnabled) {
     FOwner.inherited::MouseWheelDown();
   }
 }
 
-void TGAppInput::TListener::HostPadButton(int Button, bool Down) {
+void TGAppInput::TWindowInput::PadButton(int Button, bool Down) {
   TGAppPlugin* Next = FOwner.GetNextPlugin();
   if (FOwner.FEnabled && Next) {
+    // The pad clicks where the mouse is now, which may have moved since the last frame.
+    if (App) {
+      FOwner.FPad.Follow(App->MousePos());
+    }
     FOwner.FPad.Button(Button, Down, FOwner.FTimer.TickCount(), *Next);
   }
 }
 
-void TGAppInput::TListener::HostPadAxis(int Axis, float Value) {
+void TGAppInput::TWindowInput::PadAxis(int Axis, float Value) {
   if (FOwner.FEnabled) {
     FOwner.FPad.Axis(Axis, Value);
   }
 }
 
-void TGAppInput::TListener::HostPadConnected(const std::string& Name, bool Connected) {
+void TGAppInput::TWindowInput::PadConnected(const std::string& Name, bool Connected) {
   ODS(Connected ? "Game controller connected: %s" : "Game controller disconnected: %s", Name);
 }
 
-void TGAppInput::TListener::HostCloseRequest() {
-  if (FOwner.FEnabled && App) {
-    App->SetIsAppClosingFlag();
+void TGAppInput::TWindowInput::CloseRequest() {
+  if (FOwner.FEnabled) {
+    FOwner.inherited::CloseRequest();
   }
 }

@@ -1,5 +1,5 @@
-// The input plug-in: the first link of the chain in a normal run. It takes the host window's
-// input and the message loop's idle turns, paces frames with its timer and hands input, frames
+// The input plug-in: the first link of the chain in a normal run. It is the host window's input
+// and takes the message loop's idle turns, paces frames with its timer and hands input, frames
 // and activation changes to the next plug-in. Mouse positions are turned from the window's into
 // the logical screen's, and game controllers are played as the mouse (UGGamepadCursor.h).
 #pragma once
@@ -23,7 +23,7 @@ class TGAppInput : public TGAppPlugin {
   void SetMouseScaling(float Value) { FMouseScaling = Value; }
   // A window position to the logical screen's, through the device's scaling, then multiplied
   // by MouseScaling.
-  TGPoint LogicalMousePos(int X, int Y) const;
+  TGPoint LogicalMousePos(const TGPoint& WindowPos) const;
   TGInputTimer& Timer() { return FTimer; }
   bool AppActive() const { return FAppActive; }
 
@@ -39,44 +39,45 @@ class TGAppInput : public TGAppPlugin {
   void OnDeactivate();
 
 private:
-  // The host window's input, forwarded along the chain.
-  class TListener : public IHostListener {
+  // The host window's input (window pixels), handed on along the chain while enabled. The
+  // plug-in's own input calls come from a plug-in before it (the player) and go on unchanged.
+  class TWindowInput : public IHostInput {
   public:
-    explicit TListener(TGAppInput& AOwner)
+    explicit TWindowInput(TGAppInput& AOwner)
         : FOwner(AOwner) {}
-    void HostKeyDown(std::uint16_t Key) override;
-    void HostKeyUp(std::uint16_t Key) override;
-    void HostKeyPress(char32_t Ch) override;
-    void HostMouseMove(int X, int Y) override;
-    void HostMouseDown(int Button) override;
-    void HostMouseUp(int Button) override;
-    void HostDblClick() override;
-    void HostWheelUp() override;
-    void HostWheelDown() override;
-    void HostActivate() override {}
-    void HostDeactivate() override {}
-    void HostMinimized() override {}
-    void HostRestored() override {}
-    void HostCloseRequest() override;
-    void HostPadButton(int Button, bool Down) override;
-    void HostPadAxis(int Axis, float Value) override;
-    void HostPadConnected(const std::string& Name, bool Connected) override;
+    void KeyDown(uint16_t Key) override;
+    void KeyUp(uint16_t Key) override;
+    void KeyPress(char32_t Ch) override;
+    void MouseMove(const TGPoint& Pos) override;
+    void MouseDown(const TGMouseInput& Mouse) override;
+    void MouseUp(const TGMouseInput& Mouse) override;
+    void DblClick() override;
+    void MouseWheelUp() override;
+    void MouseWheelDown() override;
+    void CloseRequest() override;
+    void PadButton(int Button, bool Down) override;
+    void PadAxis(int Axis, float Value) override;
+    void PadConnected(const std::string& Name, bool Connected) override;
 
   private:
     TGAppInput& FOwner;
   };
 
   bool Minimized() const;
+  // A button goes down or up where the chain last heard the mouse move: when the window's
+  // position of the press reads differently now (the scaling changed since), the move is told
+  // first, so a recording holds it.
+  TGMouseInput AtLogicalPos(const TGMouseInput& Mouse);
   // The controller's cursor moves by the frame about to be drawn.
   void MovePadCursor(TGAppPlugin& Next);
 
   bool FAppActive = false;
   THostWindow* FControl;
   bool FEnabled = false;
-  TGPoint FMousePos;
+  TGPoint FLogicalMousePos; // the last position handed on
   float FMouseScaling = 1.0f;
   TGInputTimer FTimer;
   TGGamepadCursor FPad;
   int64_t FPadTickCount = 0; // the game time of the pad's last move
-  TListener FListener{*this};
+  TWindowInput FWindowInput{*this};
 };

@@ -78,15 +78,21 @@ void TGAppPlugin::MouseMove(const TGPoint& Pos) {
   }
 }
 
-void TGAppPlugin::MouseDown(int Button) {
+void TGAppPlugin::MouseDown(const TGMouseInput& Mouse) {
   if (TGAppPlugin* Next = GetNextPlugin()) {
-    Next->MouseDown(Button);
+    Next->MouseDown(Mouse);
   }
 }
 
-void TGAppPlugin::MouseUp(int Button) {
+void TGAppPlugin::MouseUp(const TGMouseInput& Mouse) {
   if (TGAppPlugin* Next = GetNextPlugin()) {
-    Next->MouseUp(Button);
+    Next->MouseUp(Mouse);
+  }
+}
+
+void TGAppPlugin::CloseRequest() {
+  if (TGAppPlugin* Next = GetNextPlugin()) {
+    Next->CloseRequest();
   }
 }
 

@@ -18,6 +18,7 @@ TGApplication::TGApplication() {
 TGApplication::~TGApplication() {
   if (FMainWindow && FMainWindow->Listener() == this) {
     FMainWindow->SetListener(nullptr);
+    FMainWindow->SetInput(nullptr);
   }
   if (Application == this) {
     Application = nullptr;
@@ -28,13 +29,22 @@ TGApplication::~TGApplication() {
 void TGApplication::SetMainWindow(THostWindow* Window) {
   if (FMainWindow && FMainWindow->Listener() == this) {
     FMainWindow->SetListener(nullptr);
+    FMainWindow->SetInput(nullptr);
   }
   FMainWindow = Window;
   if (Window) {
     Window->SetListener(this);
+    Window->SetInput(FInput);
     if (!FTitle.empty()) {
       Window->SetTitle(FTitle);
     }
+  }
+}
+
+void TGApplication::SetInput(IHostInput* Input) {
+  FInput = Input;
+  if (FMainWindow && FMainWindow->Listener() == this) {
+    FMainWindow->SetInput(Input);
   }
 }
 
@@ -117,60 +127,6 @@ void TGApplication::ProcessMessages() {
   }
 }
 
-void TGApplication::HostKeyDown(std::uint16_t Key) {
-  if (FControlListener) {
-    FControlListener->HostKeyDown(Key);
-  }
-}
-
-void TGApplication::HostKeyUp(std::uint16_t Key) {
-  if (FControlListener) {
-    FControlListener->HostKeyUp(Key);
-  }
-}
-
-void TGApplication::HostKeyPress(char32_t Ch) {
-  if (FControlListener) {
-    FControlListener->HostKeyPress(Ch);
-  }
-}
-
-void TGApplication::HostMouseMove(int X, int Y) {
-  if (FControlListener) {
-    FControlListener->HostMouseMove(X, Y);
-  }
-}
-
-void TGApplication::HostMouseDown(int Button) {
-  if (FControlListener) {
-    FControlListener->HostMouseDown(Button);
-  }
-}
-
-void TGApplication::HostMouseUp(int Button) {
-  if (FControlListener) {
-    FControlListener->HostMouseUp(Button);
-  }
-}
-
-void TGApplication::HostDblClick() {
-  if (FControlListener) {
-    FControlListener->HostDblClick();
-  }
-}
-
-void TGApplication::HostWheelUp() {
-  if (FControlListener) {
-    FControlListener->HostWheelUp();
-  }
-}
-
-void TGApplication::HostWheelDown() {
-  if (FControlListener) {
-    FControlListener->HostWheelDown();
-  }
-}
-
 void TGApplication::HostActivate() {
   FActive = true;
   if (OnActivate) {
@@ -198,9 +154,6 @@ void TGApplication::HostRestored() {
 }
 
 void TGApplication::HostCloseRequest() {
-  if (FControlListener) {
-    FControlListener->HostCloseRequest();
-  }
   if (OnCloseQuery) {
     OnCloseQuery();
   }
@@ -212,23 +165,5 @@ void TGApplication::HostTerminateRequest() {
     OnTerminateRequest();
   } else {
     Terminate();
-  }
-}
-
-void TGApplication::HostPadButton(int Button, bool Down) {
-  if (FControlListener) {
-    FControlListener->HostPadButton(Button, Down);
-  }
-}
-
-void TGApplication::HostPadAxis(int Axis, float Value) {
-  if (FControlListener) {
-    FControlListener->HostPadAxis(Axis, Value);
-  }
-}
-
-void TGApplication::HostPadConnected(const std::string& Name, bool Connected) {
-  if (FControlListener) {
-    FControlListener->HostPadConnected(Name, Connected);
   }
 }

@@ -25,8 +25,10 @@ public:
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
 
-  // Receives the window's input (keys, mouse, close requests).
-  void SetControlListener(IHostListener* Listener) { FControlListener = Listener; }
+  // Receives the main window's input (keys, mouse, close requests, controllers), straight from
+  // the window; also the window set later. Not owned.
+  void SetInput(IHostInput* Input);
+  IHostInput* Input() const { return FInput; }
 
   // Application events: activation and minimising.
   std::function<void()> OnActivate;
@@ -63,30 +65,18 @@ public:
   std::function<void(const std::string& Text)> OnException;
 
   // IHostListener
-  void HostKeyDown(std::uint16_t Key) override;
-  void HostKeyUp(std::uint16_t Key) override;
-  void HostKeyPress(char32_t Ch) override;
-  void HostMouseMove(int X, int Y) override;
-  void HostMouseDown(int Button) override;
-  void HostMouseUp(int Button) override;
-  void HostDblClick() override;
-  void HostWheelUp() override;
-  void HostWheelDown() override;
   void HostActivate() override;
   void HostDeactivate() override;
   void HostMinimized() override;
   void HostRestored() override;
   void HostCloseRequest() override;
   void HostTerminateRequest() override;
-  void HostPadButton(int Button, bool Down) override;
-  void HostPadAxis(int Axis, float Value) override;
-  void HostPadConnected(const std::string& Name, bool Connected) override;
 
 private:
   void RunHooks();
 
   THostWindow* FMainWindow = nullptr;
-  IHostListener* FControlListener = nullptr;
+  IHostInput* FInput = nullptr;
   std::string FTitle;
   bool FTerminated = false;
   bool FActive = false;

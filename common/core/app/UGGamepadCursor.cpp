@@ -20,10 +20,10 @@ void TGGamepadCursor::Button(int Button, bool Down, int64_t TickCount, TGAppPlug
   switch (Button) {
   case pbA:
     if (!Down) {
-      Next.MouseUp(mbLeft);
+      Next.MouseUp(TGMouseInput{mbLeft, FLastSent});
       break;
     }
-    Next.MouseDown(mbLeft);
+    Next.MouseDown(TGMouseInput{mbLeft, FLastSent});
     // As the desktop counts clicks: the second of a pair is a double click, a third starts anew.
     if (TickCount - FLastClickTick <= CDoubleClickMs &&
         std::abs(FLastSent.X - FLastClickPos.X) <= CDoubleClickDistance &&
@@ -36,7 +36,8 @@ void TGGamepadCursor::Button(int Button, bool Down, int64_t TickCount, TGAppPlug
     }
     break;
   case pbB:
-    Down ? Next.MouseDown(mbRight) : Next.MouseUp(mbRight);
+    Down ? Next.MouseDown(TGMouseInput{mbRight, FLastSent})
+         : Next.MouseUp(TGMouseInput{mbRight, FLastSent});
     break;
   case pbStart:
     if (Down) {
@@ -105,12 +106,16 @@ bool TGGamepadCursor::Moving() const {
   return D.X != 0 || D.Y != 0;
 }
 
-void TGGamepadCursor::Update(float Seconds, TGPoint Current, TGPoint Screen, TGAppPlugin& Next) {
-  // The mouse may have moved the cursor since: the pad goes on from where it is.
+void TGGamepadCursor::Follow(TGPoint Current) {
   if (Current != FLastSent) {
     FPos = TGFlatVector{static_cast<float>(Current.X), static_cast<float>(Current.Y)};
     FLastSent = Current;
   }
+}
+
+void TGGamepadCursor::Update(float Seconds, TGPoint Current, TGPoint Screen, TGAppPlugin& Next) {
+  // The mouse may have moved the cursor since: the pad goes on from where it is.
+  Follow(Current);
   const TGFlatVector D = Deflection();
   if ((D.X == 0 && D.Y == 0) || !(Seconds > 0)) {
     FMovingSeconds = 0;

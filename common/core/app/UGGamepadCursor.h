@@ -34,6 +34,8 @@ public:
   // Lets go of everything held (the window lost the focus, or input stopped).
   void Release(TGAppPlugin& Next);
 
+  // The mouse's logical position now: the cursor goes on from there when the mouse moved it.
+  void Follow(TGPoint Current);
   // Runs every frame: moves the cursor by one frame of Seconds from Current, the mouse's logical
   // position (where the next click of A counts), within a logical screen of Screen pixels; a
   // move goes to Next as a mouse move.

@@ -1,13 +1,16 @@
 // Geometry records shared by every drawing unit.
 #pragma once
 
+#include "platform/UHostInput.h"
+
 #include <cstdint>
 
-struct TGPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  friend bool operator==(const TGPoint&, const TGPoint&) = default;
-};
+// A point in pixels. The engine's point is the host window's, so a position read from the
+// window travels down to the widgets without being copied field by field.
+using TGPoint = THostPoint;
+
+// A mouse button going down or up, with where it happened.
+using TGMouseInput = THostMouseEvent;
 
 struct TGRect {
   int32_t Left = 0;

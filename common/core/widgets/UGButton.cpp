@@ -99,16 +99,16 @@ void TGButton::MouseLeave() {
   }
 }
 
-void TGButton::MouseDown(int Button) {
-  inherited::MouseDown(Button);
-  if (Button == mbLeft && GlobalEnabled()) {
+void TGButton::MouseDown(const TGMouseInput& Mouse) {
+  inherited::MouseDown(Mouse);
+  if (Mouse.Button == mbLeft && GlobalEnabled()) {
     FLook.Press();
   }
 }
 
-void TGButton::MouseUp(int Button) {
-  inherited::MouseUp(Button);
-  if (Button == mbLeft && GlobalEnabled()) {
+void TGButton::MouseUp(const TGMouseInput& Mouse) {
+  inherited::MouseUp(Mouse);
+  if (Mouse.Button == mbLeft && GlobalEnabled()) {
     FLook.Release();
   }
 }

@@ -78,8 +78,8 @@ class TGButton : public TGWidget {
   void SetEnabled(bool Value) override;
   void MouseEnter() override;
   void MouseLeave() override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
 
   // The face and the font of the current state, the caption fitted to the button.
   void Update(float DeltaTime) override;

@@ -60,15 +60,15 @@ void TGCheckBox::MouseLeave() {
   }
 }
 
-void TGCheckBox::MouseDown(int Button) {
-  inherited::MouseDown(Button);
+void TGCheckBox::MouseDown(const TGMouseInput& Mouse) {
+  inherited::MouseDown(Mouse);
   if (GlobalEnabled()) {
     FLook.Press();
   }
 }
 
-void TGCheckBox::MouseUp(int Button) {
-  inherited::MouseUp(Button);
+void TGCheckBox::MouseUp(const TGMouseInput& Mouse) {
+  inherited::MouseUp(Mouse);
   if (GlobalEnabled()) {
     FLook.Release();
   }

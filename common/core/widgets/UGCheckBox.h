@@ -32,8 +32,8 @@ class TGCheckBox : public TGWidget {
   void SetEnabled(bool Value) override;
   void MouseEnter() override;
   void MouseLeave() override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
   // Toggles the value, then the click sound and handler.
   void Click() override;
 

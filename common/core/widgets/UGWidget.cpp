@@ -374,16 +374,16 @@ void TGWidget::MouseWheelDown() {
     OnMouseWheelDown(this);
 }
 
-void TGWidget::MouseDown(int Button) {
+void TGWidget::MouseDown(const TGMouseInput& Mouse) {
   if (GlobalEnabled() && OnMouseDown)
-    OnMouseDown(Button);
+    OnMouseDown(Mouse.Button);
   if (GlobalEnabled() && OnMouseDownSigned)
-    OnMouseDownSigned(this, Button);
+    OnMouseDownSigned(this, Mouse.Button);
 }
 
-void TGWidget::MouseUp(int Button) {
+void TGWidget::MouseUp(const TGMouseInput& Mouse) {
   if (GlobalEnabled() && OnMouseUp)
-    OnMouseUp(Button);
+    OnMouseUp(Mouse.Button);
 }
 
 void TGWidget::Click() {

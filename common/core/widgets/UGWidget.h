@@ -163,8 +163,8 @@ class TGWidget : public TGResource {
   virtual void MouseDrag();
   virtual void MouseWheelUp();
   virtual void MouseWheelDown();
-  virtual void MouseDown(int Button);
-  virtual void MouseUp(int Button);
+  virtual void MouseDown(const TGMouseInput& Mouse);
+  virtual void MouseUp(const TGMouseInput& Mouse);
   // Plays the click sound.
   virtual void Click();
   virtual void DblClick();

@@ -115,43 +115,43 @@ void TGWindow::SetPressedWidget(TGWidget* W) {
 
 // --- Mouse ---------------------------------------------------------------------------------------
 
-void TGWindow::MouseDown(int Button) {
-  TGWidget* W = GetWidgetAt(MousePos());
+void TGWindow::MouseDown(const TGMouseInput& Mouse) {
+  TGWidget* W = GetWidgetAt(Mouse.Pos);
   if (!W) {
     return;
   }
-  if (Button == mbLeft) {
+  if (Mouse.Button == mbLeft) {
     SetPressedWidget(W);
   }
   if (W != this) {
-    W->MouseDown(Button);
+    W->MouseDown(Mouse);
   }
-  if (Button == mbLeft) {
+  if (Mouse.Button == mbLeft) {
     // The handler may have freed or hidden the widget: only one still pressed takes the focus.
     if (FPressedWidget == W && W->AllowFocus()) {
       SetFocusedWidget(W);
     }
-    FDragMouse = MousePos();
+    FDragMouse = Mouse.Pos;
   }
 }
 
-void TGWindow::MouseUp(int Button) {
-  if (Button == mbLeft) {
+void TGWindow::MouseUp(const TGMouseInput& Mouse) {
+  if (Mouse.Button == mbLeft) {
     if (!FPressedWidget) {
       return;
     }
-    if (GetWidgetAt(MousePos()) == FPressedWidget) {
+    if (GetWidgetAt(Mouse.Pos) == FPressedWidget) {
       FPressedWidget->Click();
     }
     // The click may have freed the widget or let go of it (a modal window shown meanwhile).
     if (FPressedWidget && FPressedWidget != this) {
-      FPressedWidget->MouseUp(Button);
+      FPressedWidget->MouseUp(Mouse);
     }
     SetPressedWidget(nullptr);
-  } else if (Button == mbRight) {
-    TGWidget* W = GetWidgetAt(MousePos());
+  } else if (Mouse.Button == mbRight) {
+    TGWidget* W = GetWidgetAt(Mouse.Pos);
     if (W && W != this) {
-      W->MouseUp(Button);
+      W->MouseUp(Mouse);
     }
   }
 }

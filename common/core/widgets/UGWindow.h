@@ -44,8 +44,8 @@ class TGWindow : public TGPicture {
   void MouseMove() override;
   void MouseWheelUp() override;
   void MouseWheelDown() override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
   void DblClick() override;
   // Tab moves the focus; other keys go to the focused widget, else to the window's handler.
   void KeyDown(uint16_t Key) override;

@@ -188,9 +188,9 @@ void TCongo_05_Puzzle::CellMouseDown(TBaseGameObject* Sender, int Button) {
   }
 }
 
-void TCongo_05_Puzzle::MouseDown(int Button) {
-  inherited::MouseDown(Button);
-  if (Button == mbRight && !FCompletionQueued) {
+void TCongo_05_Puzzle::MouseDown(const TGMouseInput& Mouse) {
+  inherited::MouseDown(Mouse);
+  if (Mouse.Button == mbRight && !FCompletionQueued) {
     FCellSequence.clear();
   }
 }

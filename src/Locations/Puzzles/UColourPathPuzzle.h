@@ -51,7 +51,7 @@ class TCongo_05_Puzzle : public TLocationWithGoalAllItemsCollected {
 
   void Update(int32_t AInterval) override;
   void Draw() override;
-  void MouseDown(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
 
   static void Publish(TGClassBuilder<TCongo_05_Puzzle>& B);
 

@@ -420,8 +420,8 @@ void TMorocco_06_puzzle::ProcessPath() {
   CheckTangles(R);
 }
 
-void TMorocco_06_puzzle::MouseUp(int Button) {
-  inherited::MouseUp(Button);
+void TMorocco_06_puzzle::MouseUp(const TGMouseInput& Mouse) {
+  inherited::MouseUp(Mouse);
   if (FState == psMoving) {
     EndDrag();
   }

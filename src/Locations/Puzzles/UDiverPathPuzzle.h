@@ -75,7 +75,7 @@ class TMorocco_06_puzzle : public TDragPuzzleLocation {
 
   void Update(int32_t AInterval) override;
   void Draw() override;
-  void MouseUp(int Button) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
 
   void Initialize() override;
   void AlignEdges();

@@ -93,8 +93,8 @@ void TFindPairsState::GameObjectInventoryMouseDown(TGameObject* Sender, int Butt
   UnSelect();
 }
 
-void TFindPairsState::WindowMouseDown(int Button) {
-  inherited::WindowMouseDown(Button);
+void TFindPairsState::WindowMouseDown(const TGMouseInput& Mouse) {
+  inherited::WindowMouseDown(Mouse);
   IPlayScreen* Screen = PlayScreen();
   if (Screen && Screen->MouseOnEmptyLocation()) {
     UnSelect();

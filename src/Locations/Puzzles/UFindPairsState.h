@@ -24,7 +24,7 @@ class TFindPairsState : public TCommonGameState {
 
   void GameObjectMouseDown(TGameObject* Sender, int Button) override;
   void GameObjectInventoryMouseDown(TGameObject* Sender, int Button) override;
-  void WindowMouseDown(int Button) override;
+  void WindowMouseDown(const TGMouseInput& Mouse) override;
   void Update(int32_t AInterval) override;
   // A saved game holds no selection: the selected object shows its own picture again.
   TGXMLNode* SaveToXML() const override;

@@ -123,8 +123,8 @@ void TAlaska_06c::Update(int32_t AInterval) {
   PlaceCursor();
 }
 
-void TAlaska_06c::MouseDown(int Button) {
-  inherited::MouseDown(Button);
+void TAlaska_06c::MouseDown(const TGMouseInput& Mouse) {
+  inherited::MouseDown(Mouse);
   IPlayScreen* Screen = PlayScreen();
   TFadeWindow* Window = Screen ? Screen->Window() : nullptr;
   if (!FCursor || !FCursor->Visible() || FInMouseDown || !Window) {
@@ -132,7 +132,7 @@ void TAlaska_06c::MouseDown(int Button) {
   }
   Screen->StartCountClicks();
   FInMouseDown = true;
-  if (Button == mbLeft) {
+  if (Mouse.Button == mbLeft) {
     // First at the mirrored point, then back at the point pressed: each press puts the mirrored
     // cursor over the point the pointer left.
     for (int Pass = 0; Pass < 2; ++Pass) {
@@ -144,7 +144,7 @@ void TAlaska_06c::MouseDown(int Button) {
       }
       Window->Update(0);
       PlaceCursor();
-      Window->MouseDown(Button);
+      Window->MouseDown(Mouse);
     }
   }
   // A click that found something in either half is no miss; one that missed in both is one.

@@ -37,7 +37,7 @@ class TAlaska_06c : public TSimpleLocation {
   void AfterConstruction() override;
   void Activate() override;
   void Update(int32_t AInterval) override;
-  void MouseDown(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
 
   static void Publish(TGClassBuilder<TAlaska_06c>& B);
 

@@ -516,8 +516,8 @@ void TAlaska_07_puzzle::OnRingUp(TBaseGameObject* Sender, int Button) {
 
 // Every release reaches the location, also one the main channel does not pass to the ring (a
 // landing light playing there): the drag ends whichever hears it first.
-void TAlaska_07_puzzle::MouseUp(int Button) {
-  inherited::MouseUp(Button);
+void TAlaska_07_puzzle::MouseUp(const TGMouseInput& Mouse) {
+  inherited::MouseUp(Mouse);
   if (FState == psRotating) {
     EndDrag();
   }

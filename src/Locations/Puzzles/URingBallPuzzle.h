@@ -103,7 +103,7 @@ class TAlaska_07_puzzle : public TDragPuzzleLocation {
       : TDragPuzzleLocation(AOwner) {}
 
   void Update(int32_t AInterval) override;
-  void MouseUp(int Button) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
 
   void Initialize() override;
   void OnRingDown(TBaseGameObject* Sender, int Button);

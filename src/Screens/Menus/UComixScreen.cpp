@@ -193,8 +193,8 @@ void TComixScreen::Close() {
 
 // --- Input and activation ---------------------------------------------------------------------
 
-void TComixScreen::MouseDown(int Button) {
-  inherited::MouseDown(Button);
+void TComixScreen::MouseDown(const TGMouseInput& Mouse) {
+  inherited::MouseDown(Mouse);
   if (!GlobalEnabled() || (!FAnyTimeClick && !FContinueFlash->Visible())) {
     return;
   }

@@ -95,7 +95,7 @@ class TComixScreen : public TGWindow {
   void Activate() override;
   void ApplicationActivate() override;
   void ApplicationDeactivate() override;
-  void MouseDown(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
   void Update(float DeltaTime) override;
   // Five times faster in cheat mode with Ctrl and Shift held; nothing moves while paused.

@@ -83,8 +83,8 @@ void TSplashScreen::SelfClick(TGObject* Sender) {
   }
 }
 
-void TSplashScreen::MouseDown(int Button) {
-  inherited::MouseDown(Button);
+void TSplashScreen::MouseDown(const TGMouseInput& Mouse) {
+  inherited::MouseDown(Mouse);
   SelfClick(this);
 }
 

@@ -29,7 +29,7 @@ class TSplashScreen : public TGWindow {
 
   void Draw() override;
   void Update(float DeltaTime) override;
-  void MouseDown(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
 
   static constexpr const char* CTemplateURL = "EmptyScreen.win";

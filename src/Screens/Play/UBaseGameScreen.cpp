@@ -282,23 +282,23 @@ void TBaseGameScreen::Update(float DeltaTime) {
   FFlyingControl->Update(DeltaTime);
 }
 
-void TBaseGameScreen::MouseDown(int Button) {
+void TBaseGameScreen::MouseDown(const TGMouseInput& Mouse) {
   if (FActiveLocation) {
-    FActiveLocation->MouseDown(Button);
+    FActiveLocation->MouseDown(Mouse);
   }
-  inherited::MouseDown(Button);
+  inherited::MouseDown(Mouse);
   if (!FStateQueue->Empty()) {
-    FStateQueue->Peek()->MouseDown(Button);
+    FStateQueue->Peek()->MouseDown(Mouse);
   }
 }
 
-void TBaseGameScreen::MouseUp(int Button) {
+void TBaseGameScreen::MouseUp(const TGMouseInput& Mouse) {
   if (FActiveLocation) {
-    FActiveLocation->MouseUp(Button);
+    FActiveLocation->MouseUp(Mouse);
   }
-  inherited::MouseUp(Button);
+  inherited::MouseUp(Mouse);
   if (!FStateQueue->Empty()) {
-    FStateQueue->Peek()->MouseUp(Button);
+    FStateQueue->Peek()->MouseUp(Mouse);
   }
 }
 

@@ -60,8 +60,8 @@ class TBaseGameScreen : public TFadeWindow {
   virtual void ResetCursor(bool ReturnToInventory);
 
   void Update(float DeltaTime) override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
   void DrawTree() override;
 

@@ -1280,17 +1280,17 @@ void TGameScreen::ShowGameInterface() {
   SetInterfaceVisible(true);
 }
 
-void TGameScreen::MouseDown(int Button) {
+void TGameScreen::MouseDown(const TGMouseInput& Mouse) {
   if (TLocation* L = ActiveLocation()) {
-    L->MouseDown(Button);
+    L->MouseDown(Mouse);
   }
   if (FIsMouseDownBlockedForOneTime) {
     FIsMouseDownBlockedForOneTime = false;
     return;
   }
-  TGWindow::MouseDown(Button);
+  TGWindow::MouseDown(Mouse);
   if (!StateQueue()->Empty()) {
-    StateQueue()->Peek()->MouseDown(Button);
+    StateQueue()->Peek()->MouseDown(Mouse);
   }
 }
 

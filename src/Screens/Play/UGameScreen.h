@@ -134,7 +134,7 @@ class TGameScreen : public TBaseGameScreen, public IPlayScreen {
   void UpdateTree(float DeltaTime) override;
   void Update(float DeltaTime) override;
   void DrawTree() override;
-  void MouseDown(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
   void AfterFadeIn() override;
   void ApplicationActivate() override;

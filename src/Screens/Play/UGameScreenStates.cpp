@@ -96,23 +96,23 @@ void TBaseCommonGameScreenState::Update(int32_t AInterval) {
   }
 }
 
-void TBaseCommonGameScreenState::MouseDown(int Button) {
+void TBaseCommonGameScreenState::MouseDown(const TGMouseInput& Mouse) {
   TBaseGameScreen* S = Screen();
   if (TBaseFlowState* Flow = MainFlowState(ActiveLocationOf(S))) {
-    Flow->WindowMouseDown(Button);
+    Flow->WindowMouseDown(Mouse);
   }
   if (S && S->MouseCaptureObject() && S->MouseCaptureObjectDisposition() == godtLocation) {
-    S->GameObjectMouseDown(S->MouseCaptureObject(), Button);
+    S->GameObjectMouseDown(S->MouseCaptureObject(), Mouse.Button);
   }
 }
 
-void TBaseCommonGameScreenState::MouseUp(int Button) {
+void TBaseCommonGameScreenState::MouseUp(const TGMouseInput& Mouse) {
   TBaseGameScreen* S = Screen();
   if (TBaseFlowState* Flow = MainFlowState(ActiveLocationOf(S))) {
-    Flow->WindowMouseUp(Button);
+    Flow->WindowMouseUp(Mouse);
   }
   if (S) {
-    S->GameObjectMouseUp(Button);
+    S->GameObjectMouseUp(Mouse.Button);
   }
 }
 
@@ -154,11 +154,11 @@ void TCommonGameScreenState::Update(int32_t AInterval) {
   }
 }
 
-void TCommonGameScreenState::MouseDown(int Button) {
+void TCommonGameScreenState::MouseDown(const TGMouseInput& Mouse) {
   TGameScreen* S = GameScreen();
   TLocation* L = ActiveLocationOf(S);
   if (!S) {
-    inherited::MouseDown(Button);
+    inherited::MouseDown(Mouse);
     return;
   }
   // Its own buttons have taken the click: it reaches neither the objects below nor the checks.
@@ -187,7 +187,7 @@ void TCommonGameScreenState::MouseDown(int Button) {
       return;
     }
   }
-  if (Button == mbLeft) {
+  if (Mouse.Button == mbLeft) {
     TGameObject* Capture = S->MouseCaptureObject();
     if ((Where == pdtInterface) || (Where == pdtTools && !Capture)) {
       S->ResetCursor(true);
@@ -209,7 +209,7 @@ void TCommonGameScreenState::MouseDown(int Button) {
       }
     }
   }
-  inherited::MouseDown(Button);
+  inherited::MouseDown(Mouse);
 }
 
 void TCommonGameScreenState::HintObject(TGameObject* Obj) {

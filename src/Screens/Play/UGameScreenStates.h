@@ -4,6 +4,7 @@
 // after another through its state queue and puts a new common state in when the queue runs dry.
 #pragma once
 
+#include "base/UGTypes.h"
 #include "script/UState.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@ class TBaseGameScreenState : public TState {
   // The active location, then what its main flow state draws over it.
   virtual void Draw();
   virtual void AfterDraw();
-  virtual void MouseDown(int Button) { (void)Button; }
-  virtual void MouseUp(int Button) { (void)Button; }
+  virtual void MouseDown(const TGMouseInput& Mouse) { (void)Mouse; }
+  virtual void MouseUp(const TGMouseInput& Mouse) { (void)Mouse; }
   virtual void KeyDown(int Key) { (void)Key; }
 
 protected:
@@ -61,8 +62,8 @@ class TBaseCommonGameScreenState : public TGameScreenState {
       : TGameScreenState(AStateQueue) {}
 
   void Update(int32_t AInterval) override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
   void KeyDown(int Key) override;
 };
 
@@ -77,7 +78,7 @@ class TCommonGameScreenState : public TBaseCommonGameScreenState {
   void SetHintSelecting(bool Value);
 
   void Update(int32_t AInterval) override;
-  void MouseDown(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
   void ProcessHintClick() override;
   void ItemWidgetMouseDown(int32_t ItemIndex) override;
   void ToolWidgetMouseDown(int32_t ToolIndex) override;

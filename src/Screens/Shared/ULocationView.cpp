@@ -29,6 +29,7 @@
 #include "widgets/UGWindowHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 G_IMPLEMENT_CLASS(TLocationView)
@@ -493,12 +494,23 @@ std::vector<std::string> TLocationView::TakenIDs() const {
 
 // --- Input ---------------------------------------------------------------------------------------
 
+namespace {
+
+TGFlatVector PointOf(const TGPoint& P) {
+  return TGFlatVector{static_cast<float>(P.X), static_cast<float>(P.Y)};
+}
+
+TGPoint PixelOf(const TGFlatVector& V) {
+  return TGPoint{static_cast<int32_t>(std::lround(V.X)), static_cast<int32_t>(std::lround(V.Y))};
+}
+
+} // namespace
+
 TGFlatVector TLocationView::MousePoint() const {
   if (!WindowHost) {
     return FMouse;
   }
-  const TGPoint& P = WindowHost->MousePos();
-  return TGFlatVector{static_cast<float>(P.X), static_cast<float>(P.Y)};
+  return PointOf(WindowHost->MousePos());
 }
 
 void TLocationView::SetHighlighted(TGameObject* Obj) {
@@ -529,7 +541,7 @@ void TLocationView::ClickAt(const TGFlatVector& Point, int Button) {
   PointAt(Point);
   TGameObject* Obj = FHighlighted;
   if (TBaseFlowState* Front = FrontState(FLocation)) {
-    Front->WindowMouseDown(Button);
+    Front->WindowMouseDown(TGMouseInput{Button, PixelOf(Point)});
   }
   if (TBaseFlowState* Front = FrontState(FLocation); Front && Obj) {
     Front->GameObjectMouseDown(Obj, Button);
@@ -542,7 +554,7 @@ void TLocationView::ReleaseAt(const TGFlatVector& Point, int Button) {
   PointAt(Point);
   TGameObject* Obj = FHighlighted;
   if (TBaseFlowState* Front = FrontState(FLocation)) {
-    Front->WindowMouseUp(Button);
+    Front->WindowMouseUp(TGMouseInput{Button, PixelOf(Point)});
   }
   if (TBaseFlowState* Front = FrontState(FLocation); Front && Obj) {
     Front->GameObjectMouseUp(Obj, Button);
@@ -554,14 +566,14 @@ void TLocationView::MouseMove() {
   inherited::MouseMove();
 }
 
-void TLocationView::MouseDown(int Button) {
-  ClickAt(MousePoint(), Button);
-  inherited::MouseDown(Button);
+void TLocationView::MouseDown(const TGMouseInput& Mouse) {
+  ClickAt(PointOf(Mouse.Pos), Mouse.Button);
+  inherited::MouseDown(Mouse);
 }
 
-void TLocationView::MouseUp(int Button) {
-  ReleaseAt(MousePoint(), Button);
-  inherited::MouseUp(Button);
+void TLocationView::MouseUp(const TGMouseInput& Mouse) {
+  ReleaseAt(PointOf(Mouse.Pos), Mouse.Button);
+  inherited::MouseUp(Mouse);
 }
 
 void TLocationView::KeyDown(uint16_t Key) {

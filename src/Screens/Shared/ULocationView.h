@@ -63,8 +63,8 @@ class TLocationView : public TFramedWindow {
   void UpdateTree(float Interval) override;
   void DrawTree() override;
   void MouseMove() override;
-  void MouseDown(int Button) override;
-  void MouseUp(int Button) override;
+  void MouseDown(const TGMouseInput& Mouse) override;
+  void MouseUp(const TGMouseInput& Mouse) override;
   // Esc closes the view, T takes the next picked tool in hand; other keys go to the front state.
   void KeyDown(uint16_t Key) override;
 

@@ -94,48 +94,61 @@ TEST(KeyCodes, MouseButtons) {
 
 // Host window ---------------------------------------------------------------------------------
 
-class TRecorder : public IHostListener {
+class TRecorder : public IHostListener, public IHostInput {
 public:
   TLog Log;
   bool ThrowOnKeyDown = false;
 
-  void HostKeyDown(std::uint16_t Key) override {
+  void KeyDown(std::uint16_t Key) override {
     Add("KeyDown " + std::to_string(Key));
     if (ThrowOnKeyDown)
       throw std::runtime_error("handler failed");
   }
-  void HostKeyUp(std::uint16_t Key) override { Add("KeyUp " + std::to_string(Key)); }
-  void HostKeyPress(char32_t Ch) override {
+  void KeyUp(std::uint16_t Key) override { Add("KeyUp " + std::to_string(Key)); }
+  void KeyPress(char32_t Ch) override {
     Add("KeyPress " + std::to_string(static_cast<std::uint32_t>(Ch)));
   }
-  void HostMouseMove(int X, int Y) override {
-    Add("MouseMove " + std::to_string(X) + "," + std::to_string(Y));
+  void MouseMove(const THostPoint& Pos) override {
+    Add("MouseMove " + Text(Pos));
+    LastMove = Pos;
   }
-  void HostMouseDown(int Button) override { Add("MouseDown " + std::to_string(Button)); }
-  void HostMouseUp(int Button) override { Add("MouseUp " + std::to_string(Button)); }
-  void HostDblClick() override { Add("DblClick"); }
-  void HostWheelUp() override { Add("WheelUp"); }
-  void HostWheelDown() override { Add("WheelDown"); }
+  // A button names where it went down only when that is not where the last move left it.
+  void MouseDown(const THostMouseEvent& M) override { Add("MouseDown" + Text(M)); }
+  void MouseUp(const THostMouseEvent& M) override { Add("MouseUp" + Text(M)); }
+  void DblClick() override { Add("DblClick"); }
+  void MouseWheelUp() override { Add("WheelUp"); }
+  void MouseWheelDown() override { Add("WheelDown"); }
+  void CloseRequest() override { Add("Close asked"); }
   void HostActivate() override { Add("Activate"); }
   void HostDeactivate() override { Add("Deactivate"); }
   void HostMinimized() override { Add("Minimized"); }
   void HostRestored() override { Add("Restored"); }
   void HostCloseRequest() override { Add("Close"); }
   void HostTerminateRequest() override { Add("Terminate"); }
-  void HostPadButton(int Button, bool Down) override {
+  void PadButton(int Button, bool Down) override {
     Add("PadButton " + std::to_string(Button) + (Down ? " down" : " up"));
   }
-  void HostPadAxis(int Axis, float Value) override {
+  void PadAxis(int Axis, float Value) override {
     char Text[32];
     std::snprintf(Text, sizeof Text, "PadAxis %d %.2f", Axis, static_cast<double>(Value));
     Add(Text);
   }
-  void HostPadConnected(const std::string& Name, bool Connected) override {
+  void PadConnected(const std::string& Name, bool Connected) override {
     Add((Connected ? "PadConnected " : "PadDisconnected ") + Name);
   }
 
 private:
   void Add(std::string Entry) { Log.push_back(std::move(Entry)); }
+  static std::string Text(const THostPoint& P) {
+    return std::to_string(P.X) + "," + std::to_string(P.Y);
+  }
+  std::string Text(const THostMouseEvent& M) {
+    const std::string Button = " " + std::to_string(M.Button);
+    return M.Pos == LastMove ? Button : Button + " at " + Text(M.Pos);
+  }
+
+public:
+  THostPoint LastMove;
 };
 
 THostWindow::Options HeadlessOptions(bool Visible = true) {
@@ -154,6 +167,7 @@ protected:
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Window.emplace(HeadlessOptions());
     Window->SetListener(&Recorder);
+    Window->SetInput(&Recorder);
     ASSERT_EQ(Pump(), TLog{"Activate"}); // what a desktop sends when the window appears
   }
 
@@ -263,7 +277,7 @@ TEST_F(HostWindow, LeftAltMakesSystemKeys) {
   KeyUp(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
   Text("y");
   EXPECT_EQ(Pump(), (TLog{"KeyDown 18", "KeyDown 13", "KeyDown 13", "KeyUp 13", "KeyDown 115",
-                          "Close", "KeyUp 115", "KeyUp 18", "KeyPress 121"}));
+                          "Close asked", "Close", "KeyUp 115", "KeyUp 18", "KeyPress 121"}));
 }
 
 TEST_F(HostWindow, RightAltAndCtrlAltStillType) {
@@ -323,7 +337,7 @@ TEST_F(HostWindow, FocusMinimiseAndClose) {
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   WindowEvent(SDL_WINDOWEVENT_CLOSE);
   Push(SDL_QUIT, [](SDL_Event&) {}); // what SDL makes of SIGINT and SIGTERM
-  EXPECT_EQ(Pump(), (TLog{"Restored", "Activate", "Close", "Terminate"}));
+  EXPECT_EQ(Pump(), (TLog{"Restored", "Activate", "Close asked", "Close", "Terminate"}));
   EXPECT_FALSE(Window->IsMinimized());
 }
 
@@ -455,6 +469,7 @@ TEST(HostWindowStart, HiddenWindowIsActivatedWhenShown) {
   THostWindow Window(HeadlessOptions(false));
   TRecorder Recorder;
   Window.SetListener(&Recorder);
+  Window.SetInput(&Recorder);
   while (Window.PumpOne()) {
   }
   EXPECT_EQ(Recorder.Log, TLog{});

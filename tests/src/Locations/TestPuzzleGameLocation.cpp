@@ -2,6 +2,7 @@
 #include "LocationWorld.h"
 #include "Locations/UGameClasses.h"
 #include "Locations/UPuzzleGameLocation.h"
+#include "MouseInput.h"
 #include "flow/UFlowChannel.h"
 #include "flow/UFlowControl.h"
 #include "flow/UFlowState.h"
@@ -15,8 +16,12 @@ class TClickCounter : public TPuzzleGameLocation {
   G_CLASS(TClickCounter, TPuzzleGameLocation)
   explicit TClickCounter(TGObject* AOwner = nullptr)
       : TPuzzleGameLocation(AOwner) {}
-  void MouseDown(int Button) override { Log += "down" + std::to_string(Button) + " "; }
-  void MouseUp(int Button) override { Log += "up" + std::to_string(Button) + " "; }
+  void MouseDown(const TGMouseInput& Mouse) override {
+    Log += "down" + std::to_string(Mouse.Button) + " ";
+  }
+  void MouseUp(const TGMouseInput& Mouse) override {
+    Log += "up" + std::to_string(Mouse.Button) + " ";
+  }
   std::string Log;
 };
 
@@ -37,9 +42,9 @@ TEST_F(PuzzleGameLocation, ItsStateHandsRawClicksToTheLocation) {
   TBaseFlowState* State = L->MC()->Peek();
   EXPECT_EQ(State->ClassName(), "TCommonPuzzleGameState");
   EXPECT_TRUE(L->IsPuzzleLocation());
-  State->WindowMouseDown(mbLeft);
-  State->WindowMouseUp(mbLeft);
-  State->WindowMouseDown(mbRight); // the right button also puts a held object back
+  State->WindowMouseDown(AtMouse(mbLeft));
+  State->WindowMouseUp(AtMouse(mbLeft));
+  State->WindowMouseDown(AtMouse(mbRight)); // the right button also puts a held object back
   EXPECT_EQ(L->Log, "down0 up0 down1 ");
   EXPECT_EQ(World.Screen.Calls.back(), "ResetCursor true");
   // Saved flows name the state, and it is made again from them.

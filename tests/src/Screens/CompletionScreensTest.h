@@ -5,6 +5,7 @@
 
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
+#include "MouseInput.h"
 #include "TestWindowHost.h"
 #include "animation/UGAnimation.h"
 #include "app/UGApp.h"
@@ -56,8 +57,8 @@ protected:
     Host.Top = W;
     W->MouseMove();
     W->UpdateTree(0.02f);
-    W->MouseDown(mbLeft);
-    W->MouseUp(mbLeft);
+    W->MouseDown(AtMouse(mbLeft));
+    W->MouseUp(AtMouse(mbLeft));
   }
   // The first widget of that name anywhere below W (depth first), or none.
   static TGWidget* FindDeep(const TGWidget* W, const std::string& Name) {

@@ -5,6 +5,7 @@
 // in the background; cheat speed; the "NoComixes" stand-in; clear errors for bad comics; and
 // the demo's comic played through its stops, modally, to its end.
 #include "ComixSplashTest.h"
+#include "MouseInput.h"
 #include "Screens/Menus/UComixScreen.h"
 #include "TestProgram.h"
 #include "animation/UGLivePicture.h"
@@ -77,8 +78,8 @@ protected:
   void ClickOnComic() { ClickAt(CentreOf(Screen.get())); }
   void ClickAt(const TGPoint& P) {
     Host.Mouse = P;
-    Screen->MouseDown(mbLeft);
-    Screen->MouseUp(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
+    Screen->MouseUp(AtMouse(mbLeft));
   }
   static TGPoint CentreOf(const TGWidget* W) {
     const TGRectFloat R = W->ScreenRect();
@@ -473,8 +474,8 @@ TEST_F(ComixAppTest, TheDemoComicRunsModallyToItsEnd) {
   OnFrame = [&] {
     if (Screen->Stopped()) {
       App->MouseMove(CentreOf(Screen.get()));
-      App->MouseDown(mbLeft);
-      App->MouseUp(mbLeft);
+      App->MouseDown(AtMouse(mbLeft));
+      App->MouseUp(AtMouse(mbLeft));
       ++Clicks;
     }
   };
@@ -492,8 +493,8 @@ TEST_F(ComixAppTest, SkipEndsTheModalRunAndIsReported) {
   OnFrame = [&] {
     if (Frames == 30) {
       App->MouseMove(CentreOf(Screen->FindWidget("Skip")));
-      App->MouseDown(mbLeft);
-      App->MouseUp(mbLeft);
+      App->MouseDown(AtMouse(mbLeft));
+      App->MouseUp(AtMouse(mbLeft));
     }
   };
   Screen->ShowModal();

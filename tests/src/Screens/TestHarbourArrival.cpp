@@ -3,6 +3,7 @@
 // lines said once in bubbles at his own anchor and kept in the speech log, and the lightning bolt
 // on the post earning a hint.
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 #include "flow/USpeechCueState.h"
 #include "player/USpeechLog.h"
 #include "widgets/UFadeWindow.h"
@@ -187,9 +188,9 @@ TEST_F(HarbourArrival, TheFishermanSaysHisTwoLinesOnceAtHisAnchorAndTheyAreLogge
     Host.Mouse = {static_cast<int>((R.Left + R.Right) / 2),
                   static_cast<int>((R.Top + R.Bottom) / 2)};
     Play(20);
-    Screen->MouseDown(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
     Play(100);
-    Screen->MouseUp(mbLeft);
+    Screen->MouseUp(AtMouse(mbLeft));
     Play(400);
   }
   EXPECT_FALSE(Bubble->Visible());
@@ -249,8 +250,8 @@ TEST_F(HarbourArrival, RestingOnTheLockedChestSaysNothingAndClicksSayItOnceAtATi
   EXPECT_FALSE(Screen->SpeechPending());
 
   for (int Click = 0; Click < 6; ++Click) {
-    Screen->MouseDown(mbLeft);
-    Screen->MouseUp(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
+    Screen->MouseUp(AtMouse(mbLeft));
     Play(200);
     EXPECT_LE(Queued(L, CChestLocked), 1) << "click " << Click;
   }

@@ -3,6 +3,7 @@
 // audio paused with the program's focus, the high-score table written into the rows, and the
 // demo's window files with the widgets the screens need and texts that fit in both languages.
 #include "HeadlessDevice.h"
+#include "MouseInput.h"
 #include "Screens/Menus/UCreditsScreen.h"
 #include "Screens/Menus/UHelpScreen.h"
 #include "Screens/Menus/UHighScoresScreen.h"
@@ -250,9 +251,9 @@ TEST_F(InfoScreenTest, TheButtonsFadeOutAndEndTheModalRun) {
       }
       ValueAtPress = F->FadeValue();
       Host.PointAt(W, W->GetWidget(C.Button));
-      W->MouseDown(mbLeft);
+      W->MouseDown(AtMouse(mbLeft));
       StateAfterDown = F->FadeState();
-      W->MouseUp(mbLeft);
+      W->MouseUp(AtMouse(mbLeft));
     };
     TFadeWindow::CreateFadeAndFree(C.Class, false);
     EXPECT_TRUE(Host.Ended);
@@ -268,7 +269,7 @@ TEST_F(InfoScreenTest, ShownWithoutFadeTheScreensCloseTheSameWay) {
   Host.OnFrame = [&](TGWindow* W, int Frame) {
     if (Frame == 5) {
       Host.PointAt(W, W->GetWidget("BtnBack"));
-      W->MouseDown(mbRight); // any button goes down on "back"
+      W->MouseDown(AtMouse(mbRight)); // any button goes down on "back"
     }
   };
   TGWidget::CreateShowAndFree(THelpScreen::StaticClass());

@@ -4,6 +4,7 @@
 // opens are recorded instead of run.
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
+#include "MouseInput.h"
 #include "Screens/Menus/UMainMenuScreen.h"
 #include "Screens/Menus/UPlayerNames.h"
 #include "TempDir.h"
@@ -144,8 +145,8 @@ protected:
     TGWidget* Widget = W(Path);
     ASSERT_TRUE(Widget);
     MoveTo(Widget);
-    Menu->MouseDown(mbLeft);
-    Menu->MouseUp(mbLeft);
+    Menu->MouseDown(AtMouse(mbLeft));
+    Menu->MouseUp(AtMouse(mbLeft));
     Play(400);
   }
   void Key(uint16_t Code) {
@@ -408,7 +409,7 @@ TEST_F(MainMenuTest, TheSliderRunsOnTheMiddleOfTheBarAndDraggingMapsBack) {
   EXPECT_FLOAT_EQ(Slider->Left() + Slider->Width() / 2, Bar->Left() + 0.85f * BarWidth + 2);
 
   MoveTo(Slider);
-  Menu->MouseDown(mbLeft);
+  Menu->MouseDown(AtMouse(mbLeft));
   EXPECT_TRUE(Menu->MusicBarActive());
   const TGRectFloat R = Bar->ScreenRect();
   const auto DragTo = [&](double X) {
@@ -425,7 +426,7 @@ TEST_F(MainMenuTest, TheSliderRunsOnTheMiddleOfTheBarAndDraggingMapsBack) {
   EXPECT_EQ(CurrentPlayer->MusicVolume(), 0);
   DragTo(R.Right + 10); // beyond the bar: nothing changes
   EXPECT_EQ(CurrentPlayer->MusicVolume(), 0);
-  Menu->MouseUp(mbLeft);
+  Menu->MouseUp(AtMouse(mbLeft));
   EXPECT_FALSE(Menu->MusicBarActive());
   DragTo(R.Left + 0.5 * BarWidth);
   EXPECT_EQ(CurrentPlayer->MusicVolume(), 0);
@@ -471,8 +472,8 @@ TEST_F(MainMenuTest, TheFullScreenBoxFollowsTheDisplay) {
   auto* Box = As<TGCheckBox>("Menu\\Options\\FullScreen");
   EXPECT_FALSE(Box->Checked());
   MoveTo(Box);
-  Menu->MouseDown(mbLeft);
-  Menu->MouseUp(mbLeft);
+  Menu->MouseDown(AtMouse(mbLeft));
+  Menu->MouseUp(AtMouse(mbLeft));
   EXPECT_TRUE(CurrentPlayer->FullScreen());
   // No display switched: the box and the profile come back to the windowed mode.
   Play(20);

@@ -7,6 +7,7 @@
 #include "ComixSplashTest.h"
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
+#include "MouseInput.h"
 #include "Screens/Play/UPDAMenuWindow.h"
 #include "TestWindowHost.h"
 #include "animation/UGAnimation.h"
@@ -79,8 +80,8 @@ protected:
     ASSERT_TRUE(Target) << Path;
     const TGRectFloat R = Target->ScreenRect();
     MouseAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
-    Window->MouseDown(mbLeft);
-    Window->MouseUp(mbLeft);
+    Window->MouseDown(AtMouse(mbLeft));
+    Window->MouseUp(AtMouse(mbLeft));
     Frames(Then);
   }
   void Escape() {
@@ -251,7 +252,7 @@ TEST_F(PDAMenuTest, AClickOnABarSetsTheVolumeOverTheWholeBarAndDraggingFollowsTh
   const TGRectFloat R = Music->ScreenRect();
   const float Y = (R.Top + R.Bottom) / 2;
   MouseAt(R.Left + Music->Width() * 0.25f, Y);
-  Window->MouseDown(mbLeft);
+  Window->MouseDown(AtMouse(mbLeft));
   EXPECT_EQ(Player()->MusicVolume(), 25);
   EXPECT_EQ(Music->Position(), 25);
   MouseAt(R.Left + Music->Width() * 0.6f, Y);
@@ -261,7 +262,7 @@ TEST_F(PDAMenuTest, AClickOnABarSetsTheVolumeOverTheWholeBarAndDraggingFollowsTh
   MouseAt(R.Right + 30, Y);
   Frames(20);
   EXPECT_EQ(Player()->MusicVolume(), 60);
-  Window->MouseUp(mbLeft);
+  Window->MouseUp(AtMouse(mbLeft));
   MouseAt(R.Left + 2, Y);
   Frames(20);
   EXPECT_EQ(Player()->MusicVolume(), 60);

@@ -4,6 +4,7 @@
 // are the demo content's.
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
+#include "MouseInput.h"
 #include "Screens/Shared/USpeechBubbleDialog.h"
 #include "TestWindowHost.h"
 #include "graphics/UGBitmap.h"
@@ -232,12 +233,12 @@ TEST_F(SpeechBubble, AClickAnywhereOnItClosesItAndTellsOnCloseOnce) {
   Play(0.3f, 2);
   ASSERT_EQ(Bubble->GetWidgetAt(Host.Mouse), Bubble.get());
   EXPECT_TRUE(Bubble->Hit(Host.Mouse, false, false));
-  Bubble->MouseDown(mbLeft);
-  Bubble->MouseUp(mbLeft);
+  Bubble->MouseDown(AtMouse(mbLeft));
+  Bubble->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Counter.Count, 1);
   // A second click before the next frame, or a quick hide, finds it closing already.
-  Bubble->MouseDown(mbLeft);
-  Bubble->MouseUp(mbLeft);
+  Bubble->MouseDown(AtMouse(mbLeft));
+  Bubble->MouseUp(AtMouse(mbLeft));
   Bubble->QuickHide();
   EXPECT_EQ(Counter.Count, 1);
   Play(0.02f);

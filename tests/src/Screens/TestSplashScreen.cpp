@@ -4,6 +4,7 @@
 // missing portal logo's time limit, a click or Escape, and a quit request; missing pieces that
 // must not stop the game; the demo's logos played through, modally, created by class.
 #include "ComixSplashTest.h"
+#include "MouseInput.h"
 #include "Screens/Menus/USplashScreen.h"
 #include "TestProgram.h"
 #include "app/UGApp.h"
@@ -154,8 +155,8 @@ TEST_F(SplashTest, AClickOrEscapeSkipsTheLogos) {
   Open();
   Splash->UpdateTree(0.02f);
   Splash->UpdateTree(0.02f);
-  Splash->MouseDown(mbLeft);
-  Splash->MouseUp(mbLeft);
+  Splash->MouseDown(AtMouse(mbLeft));
+  Splash->MouseUp(AtMouse(mbLeft));
   Splash->UpdateTree(0.02f);
   EXPECT_TRUE(Closing(Splash.get()));
 

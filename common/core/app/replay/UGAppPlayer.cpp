@@ -228,7 +228,7 @@ void TGAppPlayer::TakeOverLoop() {
     return;
   }
   FCaption = Application->Title();
-  Application->SetControlListener(&FListener);
+  Application->SetInput(&FConsoleInput);
   Application->OnIdle = [this](bool& Done) {
     ProcessCommand();
     // While paused or after the end, the loop waits for the console's keys.
@@ -322,7 +322,8 @@ bool TGAppPlayer::EatCommand(bool& FrameCommand) {
   }
   const std::string& Cmd = C.Cmd;
   if (Cmd == "MouseMove") {
-    Next->MouseMove(TGPoint{C.P1, C.P2});
+    FMousePos = TGPoint{C.P1, C.P2};
+    Next->MouseMove(FMousePos);
   } else if (Cmd == "StartTime") {
     // Read when the playback began.
   } else if (Cmd == "Draw") {
@@ -357,9 +358,9 @@ bool TGAppPlayer::EatCommand(bool& FrameCommand) {
   } else if (Cmd == "AppDeactivate") {
     Next->AppDeactivate();
   } else if (Cmd == "MouseUp") {
-    Next->MouseUp(C.P1);
+    Next->MouseUp(TGMouseInput{C.P1, FMousePos});
   } else if (Cmd == "MouseDown") {
-    Next->MouseDown(C.P1);
+    Next->MouseDown(TGMouseInput{C.P1, FMousePos});
   } else if (Cmd == "MouseWheelDown") {
     Next->MouseWheelDown();
   } else if (Cmd == "MouseWheelUp") {
@@ -401,7 +402,7 @@ void TGAppPlayer::Terminate() {
   }
 }
 
-void TGAppPlayer::TListener::HostKeyDown(std::uint16_t Key) {
+void TGAppPlayer::TConsoleInput::KeyDown(std::uint16_t Key) {
   TGPlaybackConsole* Console = FOwner.FConsole.get();
   if (!Console || FOwner.FTerminated) {
     return;
@@ -434,7 +435,7 @@ void TGAppPlayer::TListener::HostKeyDown(std::uint16_t Key) {
   }
 }
 
-void TGAppPlayer::TListener::HostCloseRequest() {
+void TGAppPlayer::TConsoleInput::CloseRequest() {
   if (Application) {
     Application->Terminate();
   }

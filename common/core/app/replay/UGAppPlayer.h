@@ -110,24 +110,20 @@ class TGAppPlayer : public TGAppPlugin {
 
 private:
   // The keys of the console while playback runs (the game gets its input from the file).
-  class TListener : public IHostListener {
+  class TConsoleInput : public IHostInput {
   public:
-    explicit TListener(TGAppPlayer& AOwner)
+    explicit TConsoleInput(TGAppPlayer& AOwner)
         : FOwner(AOwner) {}
-    void HostKeyDown(std::uint16_t Key) override;
-    void HostKeyUp(std::uint16_t) override {}
-    void HostKeyPress(char32_t) override {}
-    void HostMouseMove(int, int) override {}
-    void HostMouseDown(int) override {}
-    void HostMouseUp(int) override {}
-    void HostDblClick() override {}
-    void HostWheelUp() override {}
-    void HostWheelDown() override {}
-    void HostActivate() override {}
-    void HostDeactivate() override {}
-    void HostMinimized() override {}
-    void HostRestored() override {}
-    void HostCloseRequest() override;
+    void KeyDown(std::uint16_t Key) override;
+    void KeyUp(std::uint16_t) override {}
+    void KeyPress(char32_t) override {}
+    void MouseMove(const THostPoint&) override {}
+    void MouseDown(const THostMouseEvent&) override {}
+    void MouseUp(const THostMouseEvent&) override {}
+    void DblClick() override {}
+    void MouseWheelUp() override {}
+    void MouseWheelDown() override {}
+    void CloseRequest() override;
 
   private:
     TGAppPlayer& FOwner;
@@ -157,6 +153,7 @@ private:
   int64_t FDrawsLeft = 0; // the recording's frames not yet replayed
   float FSpeed = 1.0f;
   std::unique_ptr<TGPlaybackConsole> FConsole;
-  TListener FListener{*this};
+  TConsoleInput FConsoleInput{*this};
+  TGPoint FMousePos;    // the last replayed move: where the buttons go
   std::string FCaption; // the window's title before playback
 };

@@ -199,14 +199,15 @@ void TGAppRecorder::MouseMove(const TGPoint& Pos) {
   inherited::MouseMove(Pos);
 }
 
-void TGAppRecorder::MouseDown(int Button) {
-  StoreCommand("MouseDown", Button & 0xFF);
-  inherited::MouseDown(Button);
+// Only the button is stored: the position is the last move's, which is stored already.
+void TGAppRecorder::MouseDown(const TGMouseInput& Mouse) {
+  StoreCommand("MouseDown", Mouse.Button & 0xFF);
+  inherited::MouseDown(Mouse);
 }
 
-void TGAppRecorder::MouseUp(int Button) {
-  StoreCommand("MouseUp", Button & 0xFF);
-  inherited::MouseUp(Button);
+void TGAppRecorder::MouseUp(const TGMouseInput& Mouse) {
+  StoreCommand("MouseUp", Mouse.Button & 0xFF);
+  inherited::MouseUp(Mouse);
 }
 
 void TGAppRecorder::DblClick() {

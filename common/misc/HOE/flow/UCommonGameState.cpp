@@ -79,8 +79,8 @@ void TBaseCommonGameState::GameObjectInventoryMouseDown(TGameObject* Sender, int
   }
 }
 
-void TBaseCommonGameState::WindowMouseDown(int Button) {
-  if (Button == mbRight) {
+void TBaseCommonGameState::WindowMouseDown(const TGMouseInput& Mouse) {
+  if (Mouse.Button == mbRight) {
     if (IPlayScreen* Screen = PlayScreen()) {
       Screen->ResetCursor(true);
     }

@@ -22,7 +22,7 @@ class TBaseCommonGameState : public TFlowState {
   void GameObjectMouseUp(TGameObject* Sender, int Button) override;
   void GameObjectInventoryMouseDown(TGameObject* Sender, int Button) override;
   // The right button puts the held object back.
-  void WindowMouseDown(int Button) override;
+  void WindowMouseDown(const TGMouseInput& Mouse) override;
   void WindowKeyDown(int Key) override;
 
   // The held object used on the clicked one, then its own behaviour; the location's

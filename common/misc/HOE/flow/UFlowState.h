@@ -36,8 +36,8 @@ class TBaseFlowState : public TState {
   virtual void GameObjectInventoryMouseDown(TGameObject* Sender, int Button);
   virtual void GameObjectBeforeDraw(TGameObject* AObject) { (void)AObject; }
   virtual void GameObjectAfterDraw(TGameObject* AObject) { (void)AObject; }
-  virtual void WindowMouseDown(int Button) { (void)Button; }
-  virtual void WindowMouseUp(int Button) { (void)Button; }
+  virtual void WindowMouseDown(const TGMouseInput& Mouse) { (void)Mouse; }
+  virtual void WindowMouseUp(const TGMouseInput& Mouse) { (void)Mouse; }
   virtual void WindowKeyDown(int Key) { (void)Key; }
 
   // Appends the class to the registry of flow-state classes.

@@ -62,8 +62,8 @@ void TSpeechCueState::GameObjectInventoryMouseDown(TGameObject* Sender, int Butt
   }
 }
 
-void TSpeechCueState::WindowMouseDown(int Button) {
-  if (Button == mbRight) {
+void TSpeechCueState::WindowMouseDown(const TGMouseInput& Mouse) {
+  if (Mouse.Button == mbRight) {
     if (IPlayScreen* Screen = PlayScreen()) {
       Screen->ResetCursor(true);
     }

@@ -20,7 +20,7 @@ class TSpeechCueState : public TFlowState {
   void GameObjectMouseDown(TGameObject* Sender, int Button) override;
   void GameObjectMouseUp(TGameObject* Sender, int Button) override;
   void GameObjectInventoryMouseDown(TGameObject* Sender, int Button) override;
-  void WindowMouseDown(int Button) override;
+  void WindowMouseDown(const TGMouseInput& Mouse) override;
   // A restored current cue is said again on its first update.
   void LoadFromXML(const TGXMLNode* Node) override;
   TGXMLNode* SaveToXML() const override;

@@ -115,8 +115,8 @@ class TBaseLocation : public TGResource, public IPlayLocation {
   virtual void Draw();
   virtual void AfterDraw() {}
   virtual void KeyDown(int Key) { (void)Key; }
-  virtual void MouseDown(int Button) { (void)Button; }
-  virtual void MouseUp(int Button) { (void)Button; }
+  virtual void MouseDown(const TGMouseInput& Mouse) { (void)Mouse; }
+  virtual void MouseUp(const TGMouseInput& Mouse) { (void)Mouse; }
   virtual void Activate();
   virtual void Deactivate();
   virtual void AfterFadeIn();

@@ -1,3 +1,4 @@
+#include "MouseInput.h"
 #include "TestProgram.h"
 #include "app/UGApp.h"
 #include "app/UGAppFramework.h"
@@ -92,8 +93,8 @@ class TTestWindow : public TGWindow {
     inherited::Deactivate();
   }
   void KeyDown(uint16_t Key) override { Events.push_back(Name + " key " + std::to_string(Key)); }
-  void MouseDown(int Button) override {
-    Events.push_back(Name + " down " + std::to_string(Button));
+  void MouseDown(const TGMouseInput& Mouse) override {
+    Events.push_back(Name + " down " + std::to_string(Mouse.Button));
   }
   void ApplicationActivate() override { Events.push_back("app-activate " + Name); }
 
@@ -360,7 +361,7 @@ TEST_F(FrameTest, InputGoesToTheTopWindow) {
   App->Show(Bottom);
   App->AppActivate();
   App->KeyDown(65);
-  App->MouseDown(1);
+  App->MouseDown(AtMouse(1));
   EXPECT_TRUE(App->ButtonHeld(1));
   App->MouseMove(TGPoint{10, 20});
   EXPECT_EQ(App->MousePos(), (TGPoint{10, 20}));

@@ -29,11 +29,17 @@ public:
     Calls.push_back("Move " + std::to_string(P.X) + " " + std::to_string(P.Y));
     Last = P;
   }
-  void MouseDown(int B) override { Calls.push_back("Down " + std::to_string(B)); }
-  void MouseUp(int B) override { Calls.push_back("Up " + std::to_string(B)); }
+  void MouseDown(const TGMouseInput& M) override {
+    Calls.push_back("Down " + std::to_string(M.Button));
+    Pressed = M.Pos;
+  }
+  void MouseUp(const TGMouseInput& M) override {
+    Calls.push_back("Up " + std::to_string(M.Button));
+  }
   void DblClick() override { Calls.push_back("DblClick"); }
   std::vector<std::string> Calls;
   TGPoint Last;
+  TGPoint Pressed{-1, -1}; // where the last button went down
 };
 
 constexpr TGPoint CScreen{800, 600};
@@ -157,6 +163,17 @@ TEST_F(GamepadCursor, ButtonsAreClicksKeysAndTheWheel) {
             (std::vector<std::string>{"Down 0", "Up 0", "Down 0", "DblClick", "Up 0", "Down 0",
                                       "Up 0", "Down 1", "Up 1", "KeyDown 27", "KeyPress 27",
                                       "KeyUp 27", "WheelUp", "WheelDown"}));
+}
+
+TEST_F(GamepadCursor, AClickCarriesWhereTheMouseIsNow) {
+  Frames(1);
+  Pad.Button(pbA, true, 0, Sink);
+  EXPECT_EQ(Sink.Pressed, Pos);
+  Pad.Button(pbA, false, 100, Sink);
+  // The mouse moved between two frames: the next click lands where it went.
+  Pad.Follow(TGPoint{250, 40});
+  Pad.Button(pbB, true, 2000, Sink);
+  EXPECT_EQ(Sink.Pressed, (TGPoint{250, 40}));
 }
 
 TEST_F(GamepadCursor, ClicksFarApartOrSlowAreSingle) {

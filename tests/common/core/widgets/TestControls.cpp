@@ -2,6 +2,7 @@
 // fonts, the stretched hit mask, the progress bar's seek, paged labels drawn to exact pixels, and
 // load/save round trips of every class.
 #include "HeadlessDevice.h"
+#include "MouseInput.h"
 #include "animation/UGAnimation.h"
 #include "animation/UGSceneChannel.h"
 #include "app/UGClassTables.h"
@@ -136,12 +137,12 @@ TEST_F(ControlsTest, ButtonShowsOnlyTheLookOfItsState) {
   B->Update(0);
   EXPECT_EQ(B->Face()->Graphic(), nullptr);
   EXPECT_EQ(B->Text()->Font(), nullptr);
-  B->MouseDown(mbLeft);
+  B->MouseDown(AtMouse(mbLeft));
   EXPECT_EQ(B->State(), bsDown);
   B->Update(0);
   EXPECT_EQ(B->Face()->Graphic(), nullptr);
   EXPECT_EQ(B->Text()->Font(), nullptr);
-  B->MouseUp(mbLeft);
+  B->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(B->State(), bsOver); // released with the mouse still over it
   B->MouseLeave();
   EXPECT_EQ(B->State(), bsUp);
@@ -158,20 +159,20 @@ TEST_F(ControlsTest, DisabledButtonIgnoresTheMouseAndEnablingGivesUp) {
   EXPECT_EQ(B->State(), bsDisabled);
   EXPECT_FALSE(B->MouseOver());
   B->MouseEnter();
-  B->MouseDown(mbLeft);
-  B->MouseUp(mbLeft);
+  B->MouseDown(AtMouse(mbLeft));
+  B->MouseUp(AtMouse(mbLeft));
   B->MouseLeave();
   EXPECT_EQ(B->State(), bsDisabled);
   // Up even though the mouse may be over it, until it leaves and enters again.
   B->SetEnabled(true);
   EXPECT_EQ(B->State(), bsUp);
-  B->MouseUp(mbLeft);
+  B->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(B->State(), bsUp);
   // Only the left button presses a button.
   B->MouseEnter();
-  B->MouseDown(mbRight);
+  B->MouseDown(AtMouse(mbRight));
   EXPECT_EQ(B->State(), bsOver);
-  B->MouseUp(mbRight);
+  B->MouseUp(AtMouse(mbRight));
   EXPECT_EQ(B->State(), bsOver);
 }
 
@@ -264,16 +265,16 @@ TEST_F(ControlsTest, CheckBoxTogglesBeforeTheHandlerAndNotWhenDisabled) {
 TEST_F(ControlsTest, AnyMouseButtonPressesACheckBox) {
   TGObjectPtr<TGCheckBox> Box(New<TGCheckBox>(nullptr));
   Box->MouseEnter();
-  Box->MouseDown(mbRight);
+  Box->MouseDown(AtMouse(mbRight));
   EXPECT_EQ(Box->State(), bsDown);
-  Box->MouseUp(mbRight);
+  Box->MouseUp(AtMouse(mbRight));
   EXPECT_EQ(Box->State(), bsOver);
   Box->MouseLeave();
-  Box->MouseDown(2);
-  Box->MouseUp(2);
+  Box->MouseDown(AtMouse(2));
+  Box->MouseUp(AtMouse(2));
   EXPECT_EQ(Box->State(), bsUp); // released after the mouse left
   Box->SetEnabled(false);
-  Box->MouseDown(mbLeft);
+  Box->MouseDown(AtMouse(mbLeft));
   EXPECT_EQ(Box->State(), bsDisabled);
 }
 

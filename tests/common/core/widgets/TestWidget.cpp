@@ -2,6 +2,7 @@
 // the enabled and visible tests, input handlers, showing and hiding without effects, dead
 // widgets, the class registry, window files and copies.
 #include "HeadlessDevice.h"
+#include "MouseInput.h"
 #include "app/UGApplication.h"
 #include "drawables/UGParticle.h"
 #include "drawables/UGSymbol.h"
@@ -278,8 +279,8 @@ TEST_F(WidgetTree, InputFiresHandlersOnlyWhileGloballyEnabled) {
   W->OnKeyPress = TGKeyEvent(L.get(), &TListener::Key);
   W->OnKeyDown = TGKeyEvent(L.get(), &TListener::Key);
   W->Click();
-  W->MouseDown(mbRight);
-  W->MouseUp(mbLeft);
+  W->MouseDown(AtMouse(mbRight));
+  W->MouseUp(AtMouse(mbLeft));
   W->KeyPress(U'\u00e9');
   W->KeyDown(13);
   W->MouseMove(); // no handler: nothing
@@ -290,7 +291,7 @@ TEST_F(WidgetTree, InputFiresHandlersOnlyWhileGloballyEnabled) {
   W->KeyDown(13);
   Root->SetEnabled(true);
   W->Hide(); // hiding: deaf until it has finished
-  W->MouseDown(mbLeft);
+  W->MouseDown(AtMouse(mbLeft));
   EXPECT_EQ(L->Log, "");
 }
 

@@ -1,4 +1,5 @@
 #include "HeadlessDevice.h"
+#include "MouseInput.h"
 #include "TestProgram.h"
 #include "animation/UGAnimation.h"
 #include "animation/UGLivePicture.h"
@@ -40,8 +41,10 @@ class TProbe : public TGWidget {
   void MouseLeave() override { Note("leave"); }
   void MouseMove() override { Note("move"); }
   void MouseDrag() override { Note("drag"); }
-  void MouseDown(int Button) override { Note("down" + std::to_string(Button)); }
-  void MouseUp(int Button) override { Note("up" + std::to_string(Button)); }
+  void MouseDown(const TGMouseInput& Mouse) override {
+    Note("down" + std::to_string(Mouse.Button));
+  }
+  void MouseUp(const TGMouseInput& Mouse) override { Note("up" + std::to_string(Mouse.Button)); }
   void Click() override {
     Note("click");
     if (OnClick) {
@@ -203,27 +206,27 @@ TEST_F(WindowTest, ClickIsAPressAndReleaseOnTheSameWidget) {
   AddProbe(Win, "A", 10, 10, 100, 50);
   TProbe* B = AddProbe(Win, "B", 200, 10, 100, 50);
   MoveTo(20, 20);
-  App->MouseDown(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
   EXPECT_EQ(Win->PressedWidget()->Name(), "A");
   MoveTo(210, 20);
-  App->MouseUp(mbLeft);
+  App->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Log, (Strings{"A down0", "A up0"})); // released elsewhere: no click
   EXPECT_EQ(Win->PressedWidget(), nullptr);
 
   Log.clear();
   MoveTo(20, 20);
-  App->MouseDown(mbLeft);
-  App->MouseUp(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
+  App->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Log, (Strings{"A down0", "A click", "A up0"}));
 
   // The right button: down and up to the widget under the mouse, never a click; the middle
   // button's release reaches nobody.
   Log.clear();
-  App->MouseDown(mbRight);
+  App->MouseDown(AtMouse(mbRight));
   MoveTo(210, 20);
-  App->MouseUp(mbRight);
-  App->MouseDown(2);
-  App->MouseUp(2);
+  App->MouseUp(AtMouse(mbRight));
+  App->MouseDown(AtMouse(2));
+  App->MouseUp(AtMouse(2));
   EXPECT_EQ(Log, (Strings{"A down1", "B up1", "B down2"}));
   EXPECT_EQ(Win->PressedWidget(), nullptr);
 
@@ -231,8 +234,8 @@ TEST_F(WindowTest, ClickIsAPressAndReleaseOnTheSameWidget) {
   // widget.
   Log.clear();
   MoveTo(500, 500);
-  App->MouseDown(mbLeft);
-  App->MouseUp(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
+  App->MouseUp(AtMouse(mbLeft));
   App->DblClick();
   MoveTo(210, 20);
   App->DblClick();
@@ -262,14 +265,14 @@ TEST_F(WindowTest, HoverIsUpdatedOncePerFrameAndNotWhileAWidgetIsHeld) {
 
   // B is held: crossing A tells A nothing, and B keeps the hover.
   Log.clear();
-  App->MouseDown(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
   MoveTo(20, 20);
   Step();
   MoveTo(500, 500);
   Step();
   EXPECT_EQ(Log, (Strings{"B down0"}));
   EXPECT_EQ(Win->OverWidget()->Name(), "B");
-  App->MouseUp(mbLeft);
+  App->MouseUp(AtMouse(mbLeft));
   MoveTo(20, 20);
   Step();
   EXPECT_EQ(Log, (Strings{"B down0", "B up0", "B leave", "A enter", "A move"}));
@@ -279,7 +282,7 @@ TEST_F(WindowTest, DraggedWidgetFollowsTheMouseByItsDelta) {
   TProbe* A = AddProbe(Win, "A", 10, 10, 100, 50);
   A->SetAllowDrag(true);
   MoveTo(20, 20);
-  App->MouseDown(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
   MoveTo(25, 27);
   MoveTo(30, 33);
   Step();
@@ -290,7 +293,7 @@ TEST_F(WindowTest, DraggedWidgetFollowsTheMouseByItsDelta) {
   EXPECT_FLOAT_EQ(A->Left(), 18);
   EXPECT_FLOAT_EQ(A->Top(), 20);
   EXPECT_EQ(Log, (Strings{"A down0", "A drag", "A drag"}));
-  App->MouseUp(mbLeft);
+  App->MouseUp(AtMouse(mbLeft));
   MoveTo(100, 100);
   Step();
   EXPECT_FLOAT_EQ(A->Left(), 18); // released: no longer follows
@@ -342,15 +345,15 @@ TEST_F(WindowTest, TabCyclesDepthFirstThroughVisibleEnabledWidgets) {
 TEST_F(WindowTest, PressTakesTheFocusAndAWindowFocusedItselfHearsKeysOnce) {
   AddProbe(Win, "A", 10, 10, 100, 50)->SetAllowFocus(true);
   MoveTo(20, 20);
-  App->MouseDown(mbLeft);
-  App->MouseUp(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
+  App->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Win->FocusedWidget()->Name(), "A");
   // The window takes the mouse and the focus itself when its background is pressed.
   Win->SetAllowMouse(true);
   Win->SetAllowFocus(true);
   MoveTo(500, 500);
-  App->MouseDown(mbLeft);
-  App->MouseUp(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
+  App->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Win->FocusedWidget(), Win);
   THandlers H;
   Win->OnKeyDown = TGKeyEvent(&H, &THandlers::Key);
@@ -366,7 +369,7 @@ TEST_F(WindowTest, HidingAWidgetLetsGoOfIt) {
   AddProbe(Win, "Other", 400, 0, 50, 50)->SetAllowFocus(true);
   MoveTo(20, 20);
   Step();
-  App->MouseDown(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Win->FocusedWidget(), Inner);
   ASSERT_EQ(Win->OverWidget(), Inner);
   Log.clear();
@@ -375,7 +378,7 @@ TEST_F(WindowTest, HidingAWidgetLetsGoOfIt) {
   EXPECT_EQ(Win->PressedWidget(), nullptr);
   EXPECT_EQ(Win->FocusedWidget()->Name(), "Other"); // the next focus outside the panel
   EXPECT_EQ(Log, (Strings{"Inner leave"}));
-  App->MouseUp(mbLeft);
+  App->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Log, (Strings{"Inner leave"})); // no click, no release for a let-go widget
 
   // Nothing else to focus: the focus goes.
@@ -394,7 +397,7 @@ TEST_F(WindowTest, FreedWidgetsAreForgotten) {
   B->SetAllowFocus(true);
   MoveTo(20, 20);
   Step();
-  App->MouseDown(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Win->OverWidget(), A);
   ASSERT_EQ(Win->FocusedWidget(), A);
   ASSERT_EQ(Win->PressedWidget(), A);
@@ -402,7 +405,7 @@ TEST_F(WindowTest, FreedWidgetsAreForgotten) {
   EXPECT_EQ(Win->OverWidget(), nullptr);
   EXPECT_EQ(Win->FocusedWidget(), nullptr);
   EXPECT_EQ(Win->PressedWidget(), nullptr);
-  App->MouseUp(mbLeft);
+  App->MouseUp(AtMouse(mbLeft));
   App->KeyDown(65);
   App->MouseWheelUp();
   MoveTo(21, 21);
@@ -412,8 +415,8 @@ TEST_F(WindowTest, FreedWidgetsAreForgotten) {
   // One widget in two roles: letting go of one role keeps the other one watched.
   MoveTo(210, 20);
   Step();
-  App->MouseDown(mbLeft);
-  App->MouseUp(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
+  App->MouseUp(AtMouse(mbLeft));
   ASSERT_EQ(Win->OverWidget(), B);
   ASSERT_EQ(Win->FocusedWidget(), B);
   Win->SetFocusedWidget(nullptr);
@@ -429,13 +432,13 @@ TEST_F(WindowTest, FreedWidgetsAreForgotten) {
   Inner->SetAllowFocus(true);
   MoveTo(10, 110);
   Step();
-  App->MouseDown(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Win->PressedWidget(), Inner);
   Win->Remove(Panel);
   EXPECT_EQ(Win->OverWidget(), nullptr);
   EXPECT_EQ(Win->FocusedWidget(), nullptr);
   EXPECT_EQ(Win->PressedWidget(), nullptr);
-  App->MouseUp(mbLeft);
+  App->MouseUp(AtMouse(mbLeft));
 }
 
 // --- The window stack ---------------------------------------------------------------------------
@@ -477,8 +480,8 @@ TEST_F(WindowTest, ModalWindowsNestFromHandlers) {
   };
   Open->OnClick = TGNotifyEvent(&H, &THandlers::Clicked);
   MoveTo(20, 20);
-  App->MouseDown(mbLeft);
-  App->MouseUp(mbLeft);
+  App->MouseDown(AtMouse(mbLeft));
+  App->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(DialogBackground, Win);
   EXPECT_EQ(InnerBackground, Dialog);
   EXPECT_EQ(Dialog->BackgroundWindow(), nullptr);

@@ -2,6 +2,7 @@
 // presses on the board, the speed keys, the time line running out and the fresh game after it,
 // the game standing still under another window, the win and the saved location.
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 
 #include "Locations/MatchGame/UBoard.h"
 #include "Locations/MatchGame/UBoardActions.h"
@@ -48,8 +49,8 @@ protected:
     Host.Mouse = {static_cast<int>(R.Left) + Col * CCellSize + CCellSize / 2,
                   static_cast<int>(R.Top) + Row * CCellSize + CCellSize / 2};
     Play(20);
-    Screen->MouseDown(mbRight); // any button
-    Screen->MouseUp(mbRight);
+    Screen->MouseDown(AtMouse(mbRight)); // any button
+    Screen->MouseUp(AtMouse(mbRight));
   }
   int32_t Heads() const { return L->GetAttr("HeadsPickedCount").ToInteger(); }
 

@@ -3,6 +3,7 @@
 // completion and its fade, saving during a drag and damaged saves, and a whole game laid by
 // mouse along four lines that are checked to keep apart.
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 
 #include "Locations/Puzzles/UDiverPathPuzzle.h"
 #include "audio/UGAudio.h"
@@ -114,7 +115,7 @@ protected:
         if (L->ObjectAt(P) == DiverObj(I) && Screen->GetDispositionAt(P) == pdtLocation) {
           Host.Mouse = {static_cast<int>(P.X), static_cast<int>(P.Y)};
           Play(20);
-          Screen->MouseDown(mbLeft);
+          Screen->MouseDown(AtMouse(mbLeft));
           Play(20);
           return;
         }
@@ -132,7 +133,7 @@ protected:
     }
   }
   void Release() {
-    Screen->MouseUp(mbLeft);
+    Screen->MouseUp(AtMouse(mbLeft));
     Play(20);
   }
   void Drag(int I, const std::vector<TGPoint>& Junctions, bool LetGo = true) {

@@ -3,6 +3,7 @@
 // Init makes, again after a second Init and after a saved profile, dragging a ring with the
 // mouse, a transfer, and the completion reported once).
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 
 #include "Locations/Puzzles/UGearGame.h"
 #include "Locations/Puzzles/UGearPuzzle.h"
@@ -212,13 +213,13 @@ protected:
   void Press(float X, float Y) {
     Host.Mouse = {static_cast<int>(X), static_cast<int>(Y)};
     Play(20);
-    Screen->MouseDown(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
   }
   void MoveTo(float X, float Y) {
     Host.Mouse = {static_cast<int>(X), static_cast<int>(Y)};
     Play(20);
   }
-  void Release() { Screen->MouseUp(mbLeft); }
+  void Release() { Screen->MouseUp(AtMouse(mbLeft)); }
   bool Solved() const { return L->GetAttr("GearsSolved").ToBoolean(); }
 
   TGreenland_04_Puzzle* Puzzle = nullptr;

@@ -2,6 +2,7 @@
 // rolling into grooves and sockets, the wrong socket, the score, turning a ring with the mouse,
 // the saved state and damaged saves, the completion, and a whole game played by ring turns.
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 
 #include "Locations/Puzzles/URingBallPuzzle.h"
 #include "audio/UGAudio.h"
@@ -151,7 +152,7 @@ protected:
     const float Radius = 200;
     MouseTo(Start);
     Play(20);
-    Screen->MouseDown(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
     ASSERT_EQ(Puzzle->State(), psRotating) << "ring " << R;
     const int Steps = std::max(1, static_cast<int>(std::ceil(std::fabs(Turn) / 10)));
     for (int S = 1; S <= Steps; ++S) {
@@ -159,7 +160,7 @@ protected:
       MouseTo({C.X + Radius * std::cos(A), C.Y - Radius * std::sin(A)});
       Play(20);
     }
-    Screen->MouseUp(mbLeft);
+    Screen->MouseUp(AtMouse(mbLeft));
     Play(20);
   }
 
@@ -293,7 +294,7 @@ TEST_F(RingBallTest, TheRingFollowsThePointerOnlyWhileNoBallRolls) {
   const TGFlatVector Start = PointOnRing(2, Direction);
   MouseTo(Start);
   Play(20);
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Puzzle->State(), psRotating);
   const float Before = Puzzle->Rings()[2].Obj->Angle();
   // A ball on its way: the ring stands still whatever the pointer does.
@@ -309,7 +310,7 @@ TEST_F(RingBallTest, TheRingFollowsThePointerOnlyWhileNoBallRolls) {
   EXPECT_NEAR(
       TurnBetween(Before - Puzzle->Rings()[2].Obj->Angle(), TurnBetween(Direction, Pointer)), 0,
       1.0);
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Puzzle->State(), psNone);
 }
 
@@ -320,9 +321,9 @@ TEST_F(RingBallTest, AReleaseWithoutMovingStillLetsTheBallsFall) {
   float Direction = 0;
   MouseTo(PointOnRing(1, Direction));
   Play(20);
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   Play(60);
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Puzzle->Rings()[4].Grooves[1].BallIdx, 3);
 }
 
@@ -331,7 +332,7 @@ TEST_F(RingBallTest, TheGrindingSoundRunsOnlyWhileARingIsHeld) {
   float Direction = 0;
   MouseTo(PointOnRing(3, Direction));
   Play(20);
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   ASSERT_TRUE(Puzzle->RotatingSfx());
   EXPECT_TRUE(Puzzle->RotatingSfx()->Paused());
   const float A = (Direction + 20) * CRad;
@@ -343,7 +344,7 @@ TEST_F(RingBallTest, TheGrindingSoundRunsOnlyWhileARingIsHeld) {
   Play(700);
   ASSERT_TRUE(Puzzle->RotatingSfx());
   EXPECT_TRUE(Puzzle->RotatingSfx()->Paused());
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Puzzle->RotatingSfx(), nullptr);
   // The screen and its sounds go before the device.
   Screen.reset();
@@ -355,16 +356,16 @@ TEST_F(RingBallTest, EveryReleaseAndLeavingTheDialEndTheDrag) {
   float Direction = 0;
   MouseTo(PointOnRing(2, Direction));
   Play(20);
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Puzzle->State(), psRotating);
   L->MC()->AddLocAnimation("Ball03");
   Play(40);
   ASSERT_FALSE(TryObjectCast<TCommonGameState>(L->MC()->Peek()));
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_EQ(Puzzle->State(), psNone);
 
   WaitForPlay();
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Puzzle->State(), psRotating);
   Puzzle->Deactivate();
   EXPECT_EQ(Puzzle->State(), psNone);
@@ -442,10 +443,10 @@ TEST_F(RingBallTest, ASaveTakenWhileThingsMoveHoldsTheStateTheyComeToRest) {
   float Direction = 0;
   MouseTo(PointOnRing(1, Direction));
   Play(20);
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   ASSERT_EQ(Puzzle->State(), psRotating);
   TGObjectPtr<TGXMLNode> Saved(Puzzle->SaveToXML());
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   TGXMLNode* Data = ProfileData(Saved.get());
   EXPECT_EQ(Data->GetIntAttr("State"), psNone);
   EXPECT_EQ(Data->GetChilds("TargetBalls")->GetItem(0)->GetIntAttr("BallIdx"), -1);

@@ -2,6 +2,7 @@
 // dragging a ring round its centre with the mouse, the release kept within one turn, the lock
 // near upright, the completion once all four are locked, and the forced completion.
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 
 #include "Locations/Puzzles/URingsPuzzle.h"
 #include "audio/UGAudio.h"
@@ -44,7 +45,7 @@ protected:
   }
   void Press(TGPoint P) {
     MoveTo(P);
-    Screen->MouseDown(mbLeft);
+    Screen->MouseDown(AtMouse(mbLeft));
   }
   // Turns ring 0 (the outermost) so that a drag from the right of it by Turn degrees ends at
   // the angle wanted.
@@ -89,7 +90,7 @@ TEST_F(RingsPuzzleTest, ARingFollowsThePointerRoundItsCentreAndIsKeptInOneTurn) 
   MoveTo({static_cast<int>(C.X), static_cast<int>(C.Y)});
   EXPECT_NEAR(R->Angle(), 190, 0.5);
   EXPECT_FALSE(std::isnan(R->Angle()));
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_FALSE(Puzzle->IsRingRotating());
   EXPECT_EQ(Puzzle->RotatingSound(), nullptr);
   // Released at 363 degrees, stored as 3.
@@ -114,7 +115,7 @@ TEST_F(RingsPuzzleTest, ARingDraggedNearUprightLocksAndTakesTheMouseNoMore) {
   // Moving on no longer turns it; a press on it is refused.
   MoveTo(On(R, 180, 90));
   EXPECT_FLOAT_EQ(R->Angle(), 0);
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   Puzzle->RingMouseDown(R, mbLeft);
   EXPECT_FALSE(Puzzle->IsRingRotating());
   EXPECT_FALSE(Solved());
@@ -127,7 +128,7 @@ TEST_F(RingsPuzzleTest, AllFourLockedCompleteThePuzzleOnce) {
   // The outer ring by the mouse, the others as if they had been locked.
   DragOuterTo(2);
   EXPECT_FALSE(Ring(0)->AllowMouse());
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   for (int I = 1; I < 3; ++I) {
     Ring(I)->SetAngle(0);
     Ring(I)->SetAllowMouse(false);

@@ -2,6 +2,7 @@
 // cells a chain takes, the steps back and the clearing, the frozen chain while its completion
 // waits, the six rows played through by mouse, and the forced completion.
 #include "GameScreenTest.h"
+#include "MouseInput.h"
 
 #include "Locations/Puzzles/UColourPathPuzzle.h"
 #include "flow/UBasicFlowStates.h"
@@ -50,8 +51,8 @@ protected:
   void RightClick() {
     Host.Mouse = {760, 40};
     Play(20);
-    Screen->MouseDown(mbRight);
-    Screen->MouseUp(mbRight);
+    Screen->MouseDown(AtMouse(mbRight));
+    Screen->MouseUp(AtMouse(mbRight));
     Play(20);
   }
   size_t Chain() const { return Puzzle->CellSequence().size(); }
@@ -144,8 +145,8 @@ TEST_F(ColourPathTest, TheLastCellStepsBackAndTheRightButtonClears) {
   Host.Mouse = {static_cast<int>(Cell(5, 3)->Left()) + 20,
                 static_cast<int>(Cell(5, 3)->Top()) + 20};
   Play(20);
-  Screen->MouseDown(mbRight);
-  Screen->MouseUp(mbRight);
+  Screen->MouseDown(AtMouse(mbRight));
+  Screen->MouseUp(AtMouse(mbRight));
   EXPECT_EQ(Chain(), 0u);
   Click(5, 1);
   RightClick();
@@ -165,7 +166,7 @@ TEST_F(ColourPathTest, AFullChainFreezesUntilItsCompletionHasRun) {
   // Taking the last cell back and again, or clearing, would queue a second completion.
   Puzzle->CellMouseDown(Cell(5, 3), mbLeft);
   Puzzle->CellMouseDown(Cell(5, 3), mbLeft);
-  Puzzle->MouseDown(mbRight);
+  Puzzle->MouseDown(AtMouse(mbRight));
   Puzzle->CellMouseDown(Cell(4, 3), mbLeft);
   EXPECT_EQ(Chain(), 3u);
   EXPECT_EQ(Queued(), Waiting);
@@ -339,8 +340,8 @@ TEST_F(MirroredDifferencesTest, APressInOneHalfFindsTheChangeInBoth) {
   const TGPoint Press{400 + 302 + 30, 150 + 19};
   MoveTo(Press);
   Sink->Moves.clear();
-  Screen->MouseDown(mbLeft);
-  Screen->MouseUp(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
+  Screen->MouseUp(AtMouse(mbLeft));
   // First to the mirrored point, then back where the player pressed.
   ASSERT_EQ(Sink->Moves.size(), 2u);
   EXPECT_EQ(Sink->Moves[0], (TGPoint{Press.X - 400, Press.Y}));
@@ -358,9 +359,9 @@ TEST_F(MirroredDifferencesTest, APressThatFindsNothingInEitherHalfIsOneMiss) {
   Checker->RegisterCheck(TGObject::StaticClass());
   MoveTo({20, 100}); // sky in both halves
   const int32_t Misses = Screen->MissCount();
-  Screen->MouseDown(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
   EXPECT_EQ(Screen->MissCount(), Misses + 2);
-  Screen->MouseUp(mbLeft);
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_FALSE(Checker->IsCounting());
   EXPECT_TRUE(Checker->Changed(TGObject::StaticClass()));
   EXPECT_EQ(Sink->Moves.back(), (TGPoint{20, 100}));
@@ -369,14 +370,14 @@ TEST_F(MirroredDifferencesTest, APressThatFindsNothingInEitherHalfIsOneMiss) {
 TEST_F(MirroredDifferencesTest, WithoutAVisibleMirroredCursorAPressIsAnOrdinaryOne) {
   MoveTo({100, 500}); // over the panel: the mirrored cursor hides
   Sink->Moves.clear();
-  Screen->MouseDown(mbLeft);
-  Screen->MouseUp(mbLeft);
+  Screen->MouseDown(AtMouse(mbLeft));
+  Screen->MouseUp(AtMouse(mbLeft));
   EXPECT_TRUE(Sink->Moves.empty());
   // The right button is not carried over to the other half.
   MoveTo({100, 200});
   Sink->Moves.clear();
-  Screen->MouseDown(mbRight);
-  Screen->MouseUp(mbRight);
+  Screen->MouseDown(AtMouse(mbRight));
+  Screen->MouseUp(AtMouse(mbRight));
   EXPECT_TRUE(Sink->Moves.empty());
   EXPECT_FALSE(Location->InMouseDown());
 }

@@ -45,8 +45,13 @@ class TSinkPlugin : public TGAppPlugin {
   void MouseMove(const TGPoint& P) override {
     Calls.push_back("MouseMove " + std::to_string(P.X) + " " + std::to_string(P.Y));
   }
-  void MouseDown(int B) override { Calls.push_back("MouseDown " + std::to_string(B)); }
-  void MouseUp(int B) override { Calls.push_back("MouseUp " + std::to_string(B)); }
+  // With where: a replayed button goes down where the recorded move left the mouse.
+  void MouseDown(const TGMouseInput& M) override { Calls.push_back("MouseDown " + Where(M)); }
+  void MouseUp(const TGMouseInput& M) override { Calls.push_back("MouseUp " + Where(M)); }
+  static std::string Where(const TGMouseInput& M) {
+    return std::to_string(M.Button) + " at " + std::to_string(M.Pos.X) + " " +
+           std::to_string(M.Pos.Y);
+  }
   void DblClick() override { Calls.push_back("DblClick"); }
   void Draw(int64_t Tick, bool& Success) override {
     Success = Tick % 2 == 0; // odd times stand for frames that could not be drawn
@@ -208,8 +213,8 @@ TEST_F(RecordingTest, RecordsEveryCallAndReplaysItTheSame) {
   const std::vector<std::string> Live = Record(File, [](TGAppRecorder& R) {
     R.AppActivate();
     R.MouseMove(TGPoint{120, -5});
-    R.MouseDown(0);
-    R.MouseUp(0);
+    R.MouseDown(TGMouseInput{0, {120, -5}});
+    R.MouseUp(TGMouseInput{0, {120, -5}});
     R.DblClick();
     R.KeyDown(0x41);
     R.KeyPress(U'\u0416'); // beyond one byte

@@ -1,5 +1,6 @@
 #include "HeadlessDevice.h"
 #include "LocationWorld.h"
+#include "MouseInput.h"
 #include "flow/UBasicFlowStates.h"
 #include "flow/UCommonGameState.h"
 #include "flow/UFlowChannel.h"
@@ -168,7 +169,7 @@ TEST_F(FlowTest, TheInteractionScriptMayRefuseAClick) {
   Main()->Peek()->GameObjectMouseDown(Buoy, mbLeft);
   EXPECT_EQ(World.Eval("Clicked").ToString(), "Buoy");
   // The right button puts the held object back.
-  Main()->Peek()->WindowMouseDown(mbRight);
+  Main()->Peek()->WindowMouseDown(AtMouse(mbRight));
   EXPECT_EQ(World.Screen.Calls.back(), "ResetCursor true");
 }
 
