@@ -144,7 +144,8 @@ void TAlaska_06c::MouseDown(const TGMouseInput& Mouse) {
       }
       Window->Update(0);
       PlaceCursor();
-      Window->MouseDown(Mouse);
+      // The press lands where the pointer went, not where it was pressed.
+      Window->MouseDown(TGMouseInput{Mouse.Button, WindowHost->MousePos()});
     }
   }
   // A click that found something in either half is no miss; one that missed in both is one.

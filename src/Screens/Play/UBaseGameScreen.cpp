@@ -15,6 +15,8 @@
 #include "player/UPlayer.h"
 #include "widgets/UGWindowHost.h"
 
+#include <utility>
+
 G_IMPLEMENT_CLASS(TBaseGameScreen)
 
 namespace {
@@ -282,9 +284,20 @@ void TBaseGameScreen::Update(float DeltaTime) {
   FFlyingControl->Update(DeltaTime);
 }
 
+// A press goes, in this order:
+// 1. to the location (a puzzle's own handling of the mouse), always;
+// 2. no further when the location blocked it (it carried the press out itself);
+// 3. to the screen's widgets (the panel's buttons, the inventory, windows over the location);
+// 4. to the front screen state. In play that is the common state: it checks the click (a
+//    bubble read on, a held tool put down, a miss counted), tells the location's main flow
+//    state of the press on the window, then presses the object under the mouse, which the
+//    screen remembers for the release and hands to the flow state.
 void TBaseGameScreen::MouseDown(const TGMouseInput& Mouse) {
   if (FActiveLocation) {
     FActiveLocation->MouseDown(Mouse);
+  }
+  if (std::exchange(FPressBlockedOnce, false)) {
+    return;
   }
   inherited::MouseDown(Mouse);
   if (!FStateQueue->Empty()) {

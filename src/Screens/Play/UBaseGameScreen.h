@@ -60,6 +60,7 @@ class TBaseGameScreen : public TFadeWindow {
   virtual void ResetCursor(bool ReturnToInventory);
 
   void Update(float DeltaTime) override;
+  // A press on the play screen, in one place: see the definition for the order.
   void MouseDown(const TGMouseInput& Mouse) override;
   void MouseUp(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
@@ -72,6 +73,8 @@ protected:
   void SetUnloading(bool Value) { FIsUnloading = Value; }
   // The capture object and its disposition anew; the behaviours hear of the change.
   void RefreshMouseCapture();
+  // The press being handled goes no further than the location: a puzzle carried it out.
+  void BlockPressOnce() { FPressBlockedOnce = true; }
 
 private:
   void OnLinkedDestroyed(TGObject* Sender);
@@ -81,6 +84,7 @@ private:
   TBaseGameScreenStateQueue* FStateQueue = nullptr; // owned
   TLocation* FActiveLocation = nullptr;             // the player's
   TPointDispositionType FMouseDisposition = pdtLocation;
+  bool FPressBlockedOnce = false;
   TGameObject* FMouseCaptureObject = nullptr;
   TGameObjectDispositionType FMouseCaptureObjectDisposition = godtNone;
   TGameObject* FMouseDownObject = nullptr;

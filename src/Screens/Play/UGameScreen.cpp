@@ -169,7 +169,6 @@ void TGameScreen::AfterConstruction() {
   }
   Current = this;
   SetPlayScreen(this);
-  FIsMouseDownBlockedForOneTime = false;
   FSpeechPositionRegistry = new TSpeechPositionRegistry(this);
   FParticleSystem = new TGParticleSystem(this);
   FGameCursor = new TGameCursor(this, this);
@@ -1278,20 +1277,6 @@ void TGameScreen::ClearAnimationsQueue() {
 
 void TGameScreen::ShowGameInterface() {
   SetInterfaceVisible(true);
-}
-
-void TGameScreen::MouseDown(const TGMouseInput& Mouse) {
-  if (TLocation* L = ActiveLocation()) {
-    L->MouseDown(Mouse);
-  }
-  if (FIsMouseDownBlockedForOneTime) {
-    FIsMouseDownBlockedForOneTime = false;
-    return;
-  }
-  TGWindow::MouseDown(Mouse);
-  if (!StateQueue()->Empty()) {
-    StateQueue()->Peek()->MouseDown(Mouse);
-  }
 }
 
 void TGameScreen::KeyDown(uint16_t Key) {

@@ -101,7 +101,7 @@ class TGameScreen : public TBaseGameScreen, public IPlayScreen {
   void GameOver() { FIsGameOver = true; }
   bool IsGameOver() const { return FIsGameOver; }
   // The press being handled goes no further than the location (it was carried out already).
-  void BlockMouseDownOnce() override { FIsMouseDownBlockedForOneTime = true; }
+  void BlockMouseDownOnce() override { BlockPressOnce(); }
   void FadeOutFromScript();
   void OpenPDALog();
   // A briefing of the speaker key Avatar, and a movie of the device's pictures.
@@ -134,7 +134,6 @@ class TGameScreen : public TBaseGameScreen, public IPlayScreen {
   void UpdateTree(float DeltaTime) override;
   void Update(float DeltaTime) override;
   void DrawTree() override;
-  void MouseDown(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
   void AfterFadeIn() override;
   void ApplicationActivate() override;
@@ -237,7 +236,6 @@ private:
   TMusicManager* FMusicManager = nullptr;                     // owned
   int32_t FMissCount = 0;
   TAnimationsQueue* FAnimationsQueue = nullptr; // owned
-  bool FIsMouseDownBlockedForOneTime = false;
   int64_t FUpdateIdx = 0;
   TSpeechBubbleDialog* FSpeechDialog = nullptr; // a child
   TTipsWindow* FTips = nullptr;                 // a child

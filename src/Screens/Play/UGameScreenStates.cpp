@@ -162,7 +162,7 @@ void TCommonGameScreenState::MouseDown(const TGMouseInput& Mouse) {
     return;
   }
   // Its own buttons have taken the click: it reaches neither the objects below nor the checks.
-  if (OnOwnWindow(S, S->MousePosition())) {
+  if (OnOwnWindow(S, FlatVec(Mouse.Pos))) {
     return;
   }
   const TPointDispositionType Where = S->MouseDisposition();
@@ -179,7 +179,7 @@ void TCommonGameScreenState::MouseDown(const TGMouseInput& Mouse) {
     TSpeechBubbleDialog* Bubble = S->SpeechDialog();
     const bool WasShown = Bubble && Bubble->Visible();
     ClosedABubble = WasShown;
-    const bool OnBubble = WasShown && ContainsPoint(Bubble->ScreenRect(), S->MousePosition());
+    const bool OnBubble = WasShown && ContainsPoint(Bubble->ScreenRect(), FlatVec(Mouse.Pos));
     if (WasShown) {
       Bubble->QuickHide(); // the line counts as read: its script runs
     }

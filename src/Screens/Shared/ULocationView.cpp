@@ -496,10 +496,6 @@ std::vector<std::string> TLocationView::TakenIDs() const {
 
 namespace {
 
-TGFlatVector PointOf(const TGPoint& P) {
-  return TGFlatVector{static_cast<float>(P.X), static_cast<float>(P.Y)};
-}
-
 TGPoint PixelOf(const TGFlatVector& V) {
   return TGPoint{static_cast<int32_t>(std::lround(V.X)), static_cast<int32_t>(std::lround(V.Y))};
 }
@@ -510,7 +506,7 @@ TGFlatVector TLocationView::MousePoint() const {
   if (!WindowHost) {
     return FMouse;
   }
-  return PointOf(WindowHost->MousePos());
+  return FlatVec(WindowHost->MousePos());
 }
 
 void TLocationView::SetHighlighted(TGameObject* Obj) {
@@ -567,12 +563,12 @@ void TLocationView::MouseMove() {
 }
 
 void TLocationView::MouseDown(const TGMouseInput& Mouse) {
-  ClickAt(PointOf(Mouse.Pos), Mouse.Button);
+  ClickAt(FlatVec(Mouse.Pos), Mouse.Button);
   inherited::MouseDown(Mouse);
 }
 
 void TLocationView::MouseUp(const TGMouseInput& Mouse) {
-  ReleaseAt(PointOf(Mouse.Pos), Mouse.Button);
+  ReleaseAt(FlatVec(Mouse.Pos), Mouse.Button);
   inherited::MouseUp(Mouse);
 }
 

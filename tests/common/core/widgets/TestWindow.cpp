@@ -246,6 +246,24 @@ TEST_F(WindowTest, ClickIsAPressAndReleaseOnTheSameWidget) {
   EXPECT_EQ(Log, (Strings{"B dblclick", "B wheelup"}));
 }
 
+// A press carries where it happened: the window presses the widget there, whatever the host
+// reads now; the application hands on where the game last put the mouse (a move or its own
+// warp), which is what a replay knows.
+TEST_F(WindowTest, APressLandsWhereItsInputSaysAndTheAppSaysWhereTheMouseIs) {
+  AddProbe(Win, "A", 10, 10, 100, 50);
+  AddProbe(Win, "B", 200, 10, 100, 50);
+  MoveTo(20, 20);
+  Win->MouseDown(TGMouseInput{mbLeft, {210, 20}});
+  Win->MouseUp(TGMouseInput{mbLeft, {210, 20}});
+  EXPECT_EQ(Log, (Strings{"B down0", "B click", "B up0"}));
+
+  Log.clear();
+  App->SetMousePos(TGPoint{220, 30});
+  App->MouseDown(TGMouseInput{mbLeft, {20, 20}});
+  App->MouseUp(TGMouseInput{mbLeft, {20, 20}});
+  EXPECT_EQ(Log, (Strings{"B down0", "B click", "B up0"}));
+}
+
 TEST_F(WindowTest, HoverIsUpdatedOncePerFrameAndNotWhileAWidgetIsHeld) {
   AddProbe(Win, "A", 10, 10, 100, 50);
   AddProbe(Win, "B", 200, 10, 100, 50);

@@ -4,6 +4,7 @@
 #include "TestProgram.h"
 #include "app/UGAppFramework.h"
 #include "app/UGAppInput.h"
+#include "app/UGApplication.h"
 #include "app/replay/UGAppPlayer.h"
 #include "app/replay/UGAppRecorder.h"
 #include "base/UGDateTime.h"
@@ -235,7 +236,10 @@ TEST_F(RecordingTest, RecordsEveryCallAndReplaysItTheSame) {
             "KeyDown 65\r\nKeyPress 1046\r\nKeyUp 65\r\nMouseWheelDown\r\nDraw 22\r\nIdle 33\r\n"
             "Draw 44\r\n");
 
-  // Playback: a stale file in the playback data folder goes, the recorded data comes.
+  // Playback: a stale file in the playback data folder goes, the recorded data comes. The
+  // message loop is there for the input to come through.
+  TGApplication Loop;
+  ASSERT_EQ(Application, &Loop);
   Info.SetPlaybackMode(true);
   WriteText(Info.DataFolder() + "/Stale.xml", "<Stale/>");
   GlobalRandom().SetSeed(1);
@@ -264,6 +268,14 @@ TEST_F(RecordingTest, RecordsEveryCallAndReplaysItTheSame) {
   // At the end the game goes on live.
   EXPECT_TRUE(Input->Enabled());
   EXPECT_EQ(Input->Timer().TickCount(), 44);
+  // The window's input reaches the chain through the input plug-in: a press where the chain
+  // has not heard the mouse move is told as a move first, so a recording would hold it.
+  ASSERT_NE(Loop.Input(), nullptr);
+  Sink->Calls.clear();
+  Loop.Input()->MouseDown(TGMouseInput{0, {30, 40}});
+  Loop.Input()->MouseUp(TGMouseInput{0, {30, 40}});
+  EXPECT_EQ(Sink->Calls, (std::vector<std::string>{"MouseMove 30 40", "MouseDown 0 at 30 40",
+                                                   "MouseUp 0 at 30 40"}));
 }
 
 // The dates and identifiers a recorded run reads are those its replay reads: the recording's
