@@ -90,6 +90,18 @@ std::vector<std::string> IDList(std::string_view List) {
   return IDs;
 }
 
+// What a script finds under a name nobody registered: a game object of its own, so that
+// scripts may read and set its properties without an error. The script table lies below the
+// objects and is told how to make it as soon as the objects are in the program.
+TGObject* MakeUndefinedObject() {
+  auto* Blank = new TGameObject(nullptr);
+  Blank->SetID("UndefinedObject");
+  return Blank;
+}
+
+const bool GUndefinedObjectMakerSet =
+    (TScriptObjects::SetUndefinedObjectMaker(&MakeUndefinedObject), true);
+
 } // namespace
 
 TBaseGameObject::TBaseGameObject(TGObject* AOwner)

@@ -9,6 +9,7 @@
 #include "object/UGObject.h"
 #include "platform/UKeyCodes.h"
 #include "script/UDynProperties.h"
+#include "script/UScriptObjects.h"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +53,7 @@ private:
   std::vector<TGameObjectPosition> FList;
 };
 
-class TBaseGameObject : public TGClonableObject {
+class TBaseGameObject : public TGClonableObject, public IScriptChangeable {
   G_CLASS(TBaseGameObject, TGClonableObject)
   explicit TBaseGameObject(TGObject* AOwner = nullptr);
   TBaseGameObject(TGObject* AOwner, std::string_view AName);
@@ -123,6 +124,7 @@ class TBaseGameObject : public TGClonableObject {
   // Changed since loading: changed objects are saved with the profile.
   bool Changed() const { return FChanged; }
   void SetChanged(bool Value) { FChanged = Value; }
+  void MarkChangedByScript() override { FChanged = true; }
   bool AppearedInItems() const { return FAppearedInItems; }
   void SetAppearedInItems(bool Value) { FAppearedInItems = Value; }
   // The animation time kept while the object has no picture instance, in milliseconds.

@@ -340,7 +340,9 @@ void TBasePlayer::Load(const std::function<void()>& ACallback) {
     AddGameObject(FPointerCursor);
     // The scripts' stand-in for unknown objects: scripts know it already.
     if (ScriptProcessor && GameObjectCollector) {
-      GameObjectCollector->Add(ScriptProcessor->GetUndefinedObject());
+      if (auto* Blank = TryObjectCast<TGameObject>(ScriptProcessor->GetUndefinedObject())) {
+        GameObjectCollector->Add(Blank);
+      }
     }
     FProfileFileSystem = TProfileFiles(FProfileFileName).OpenForReading();
     FFullScript.clear();

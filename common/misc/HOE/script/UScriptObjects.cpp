@@ -1,23 +1,42 @@
 #include "script/UScriptObjects.h"
 
 #include "base/UGError.h"
-#include "objects/UGameObject.h"
 #include "script/UObjectWrapper.h"
 #include "script/UScriptProcessor.h"
 
+namespace {
+
+TUndefinedObjectMaker GUndefinedObjectMaker = nullptr;
+
+} // namespace
+
+void TScriptObjects::SetUndefinedObjectMaker(TUndefinedObjectMaker Maker) {
+  GUndefinedObjectMaker = Maker;
+}
+
 TScriptObjects::TScriptObjects(TScriptProcessor* AProcessor)
-    : FScriptProcessor(AProcessor)
-    , FUndefinedObject(new TGameObject(nullptr)) {
+    : FScriptProcessor(AProcessor) {
   FWrappers.SetSorted(true);
   FWrappers.SetDuplicates(dupError);
   FWrappers.SetOwnsObjects([](TGObject* Obj) { Obj->Free(); });
-  FUndefinedObject->SetID("UndefinedObject");
-  FUndefinedObjectWrapper = Add("UndefinedObject", FUndefinedObject);
+  FUndefinedObjectWrapper = Add("UndefinedObject", nullptr);
 }
 
 TScriptObjects::~TScriptObjects() {
   FWrappers.Clear();
-  FUndefinedObject->Free();
+  if (FUndefinedObject) {
+    FUndefinedObject->Free();
+  }
+}
+
+// Made when a script or the profile first asks for it: a program without the game's objects
+// has no maker and no blank object.
+TGObject* TScriptObjects::UndefinedObject() {
+  if (!FUndefinedObject && GUndefinedObjectMaker) {
+    FUndefinedObject = GUndefinedObjectMaker();
+    FUndefinedObjectWrapper->SetRefObject(FUndefinedObject);
+  }
+  return FUndefinedObject;
 }
 
 TObjectWrapper* TScriptObjects::Add(std::string_view Name, TGObject* Obj) {
@@ -54,7 +73,11 @@ int TScriptObjects::FindMember(const std::string& Name) {
   if (Index < 0 && TryRegisterObject(Name)) {
     Index = FWrappers.IndexOf(Name);
   }
-  return Index >= 0 ? Index : FWrappers.IndexOf("UndefinedObject");
+  if (Index >= 0) {
+    return Index;
+  }
+  UndefinedObject();
+  return FWrappers.IndexOf("UndefinedObject");
 }
 
 IScriptDispatch::TMemberKind TScriptObjects::MemberKind(int Id) {
@@ -67,8 +90,8 @@ TScriptValue TScriptObjects::GetProperty(int Id) {
   }
   TObjectWrapper* W = FWrappers.ObjectAs<TObjectWrapper>(Id);
   // Whatever a script reads through "O" may be changed by it: the profile saves it.
-  if (TGObject* Obj = W->RefObject(); Obj && Obj->InheritsFrom(TBaseGameObject::StaticClass())) {
-    static_cast<TBaseGameObject*>(Obj)->SetChanged(true);
+  if (auto* Changeable = dynamic_cast<IScriptChangeable*>(W->RefObject())) {
+    Changeable->MarkChangedByScript();
   }
   return TScriptValue::Object(W->Dispatch());
 }

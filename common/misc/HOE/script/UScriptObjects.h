@@ -1,5 +1,7 @@
 // The named-object table that scripts see as "O". A name that is not in it resolves to the
-// blank "UndefinedObject", so scripts that mention a missing object get no error.
+// blank "UndefinedObject", so scripts that mention a missing object get no error. The table
+// lies below the game's objects: they tell it how to make the blank object and mark themselves
+// changed when a script reads them.
 #pragma once
 
 #include "base/UGFastStringList.h"
@@ -8,9 +10,20 @@
 #include <string>
 #include <string_view>
 
-class TGameObject;
 class TObjectWrapper;
 class TScriptProcessor;
+
+// An object a script may change once it has read it through "O": the profile saves it then.
+class IScriptChangeable {
+public:
+  virtual void MarkChangedByScript() = 0;
+
+protected:
+  ~IScriptChangeable() = default;
+};
+
+// Makes the blank object, named "UndefinedObject", owned by nobody.
+using TUndefinedObjectMaker = TGObject* (*)();
 
 class TScriptObjects : public IScriptDispatch {
 public:
@@ -19,7 +32,10 @@ public:
 
   // Name to wrapper, sorted, case ignored; a duplicate name raises an error.
   const TGFastStringList& Wrappers() const { return FWrappers; }
-  TGameObject* UndefinedGameObject() const { return FUndefinedObject; }
+  // How every table makes its blank object, from now on.
+  static void SetUndefinedObjectMaker(TUndefinedObjectMaker Maker);
+  // The blank object, made on first need; none while no maker is set.
+  TGObject* UndefinedObject();
   TObjectWrapper* UndefinedObjectWrapper() const { return FUndefinedObjectWrapper; }
 
   // Adds a wrapper (owned by the table) under Name.
@@ -46,6 +62,6 @@ public:
 private:
   TScriptProcessor* FScriptProcessor;
   TGFastStringList FWrappers;
-  TGameObject* FUndefinedObject;
+  TGObject* FUndefinedObject = nullptr;
   TObjectWrapper* FUndefinedObjectWrapper = nullptr;
 };

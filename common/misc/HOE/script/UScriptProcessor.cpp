@@ -188,8 +188,8 @@ bool TScriptProcessor::IsMainThread() const {
   return GetCurrentThreadID() == FMainThreadID;
 }
 
-TGameObject* TScriptProcessor::GetUndefinedObject() const {
-  return FScriptObjects->UndefinedGameObject();
+TGObject* TScriptProcessor::GetUndefinedObject() const {
+  return FScriptObjects->UndefinedObject();
 }
 
 void TScriptProcessor::ForgetWrappers(TGCollection* List) {

@@ -93,7 +93,9 @@ class TScriptProcessor : public TGObject {
   TScriptHost& ScriptControl() { return *FScriptControl; }
   TScriptObjects& ScriptObjects() { return *FScriptObjects; }
   TGCollection* Wrappers() const { return FWrappers; }
-  TGameObject* GetUndefinedObject() const;
+  // The blank object scripts find for a name nobody registered (none in a program without the
+  // game's objects).
+  TGObject* GetUndefinedObject() const;
 
   void AddCode(const std::string& Code);
   // Global: one engine-wide name, re-pointed when it exists already. Otherwise an entry of "O".
