@@ -377,6 +377,25 @@ TEST_F(ContentChecker, ScriptSyntaxErrorsAreReportedAtTheirLine) {
       << Listing(F);
 }
 
+// The game joins a location's "Script" elements into one script: a function may open in one
+// and close in the next, and an error or a resource is named at its line in its own element.
+TEST_F(ContentChecker, ALocationsScriptElementsAreCheckedAsOneScript) {
+  std::string Location = Replaced(CLocation, "  var Shown = \"Cursor.ani\";\n}\n]]></Script>\n",
+                                  "  var Shown = \"Cursor.ani\";\n]]></Script>\n"
+                                  "  <Script><![CDATA[\n"
+                                  "  var Gone = \"Comix\\\\Gone.ani\";\n"
+                                  "}\n]]></Script>\n");
+  Write("loc/Room.loc", Location);
+  TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 8, "the animation \"Comix\\Gone.ani\" (Script of Room)"))
+      << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
+
+  Write("loc/Room.loc", Replaced(Location, "  var Gone", "  if (Gone {\n  var Gone"));
+  F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 8, "Script of Room does not compile")) << Listing(F);
+}
+
 TEST_F(ContentChecker, ScriptsNameResourcesThatMustExist) {
   Write("loc/Room.loc", Replaced(CLocation, "\"Cursor.ani\"", "\"Comix\\\\Gone.ani\""));
   const TFindings F = Check();
@@ -419,16 +438,18 @@ TEST_F(ContentChecker, ItemPagesThatCannotBeFilled) {
   EXPECT_TRUE(Has(F, "loc/Room.loc", 9, "the item \"Z\" is no object of the location"))
       << Listing(F);
 
-  // Two places to deal, one object to take them.
+  // Two places to deal, one object to take them: the page plays with one object, so the
+  // checker warns and passes the location.
   Location = Replaced(CLocation,
                       "  <Object ID=\"C\" GfxURL=\"Pic.png\" Left=\"1\" Top=\"1\" Width=\"8\" "
                       "Height=\"8\" PageMin=\"1\" PageMax=\"1\"/>\n",
                       "");
   Write("loc/Room.loc", Location);
   F = Check();
-  EXPECT_TRUE(Has(F, "loc/Room.loc", 8, "page 1 has 1 \"Random\" place that no object can fill"))
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 8, "page 1 has 1 \"Random\" place that no object can fill",
+                  TSeverity::Warning))
       << Listing(F);
-  EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 0u) << Listing(F);
 }
 
 TEST_F(ContentChecker, FlightsAndCursorsTheCodeAndTheScriptsName) {

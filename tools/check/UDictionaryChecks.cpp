@@ -259,7 +259,7 @@ void TDictionaryChecks::CheckXMLFile(const std::string& File, const TXMLFile& XM
   CheckElement(File, XML, XML.Root.get());
   for (const TScriptSite& Site : Scripts) {
     for (const TScriptLiteral& L : ScriptStringLiterals(Site.Code)) {
-      CheckText(File, Site.Line + L.Line - 1, L.Text);
+      CheckText(File, Site.FileLineOf(L.Line), L.Text);
     }
   }
 }

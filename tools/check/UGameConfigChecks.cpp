@@ -104,7 +104,7 @@ void TGameConfigChecks::CheckFlightsNamed(const std::vector<TScriptSite>& Script
   for (const TScriptSite& Site : Scripts) {
     for (const auto& [Name, Line] : AssignedFlights(Site.Code)) {
       if (!Name.empty() && !FFlights.count(UpperCase(Name))) {
-        FFindings.Error(Site.File, Site.Line + Line - 1,
+        FFindings.Error(Site.File, Site.FileLineOf(Line),
                         Site.What + " gives an object the flight " + Quoted(Name) + ", which " +
                             FindingPath(CFlightFile) + " does not have");
       }

@@ -221,12 +221,13 @@ void TLocationChecks::DealOnce(TLocationFile& L, uint32_t Seed, bool& Reported) 
   TLocationItemsDistribution* Pages = Location->ItemsDistribution();
   for (int P = 0; P < Pages->GetCount(); ++P) {
     const int32_t Left = Pages->Items(P)->SpaceLeft();
+    // The page plays with fewer objects than it has places: worth a word, not a refusal.
     if (Left > 0) {
-      FFindings.Error(L.File, Line,
-                      "page " + std::to_string(P + 1) + " has " + std::to_string(Left) +
-                          " \"Random\" place" + (Left == 1 ? "" : "s") +
-                          " that no object can fill (too few objects with a page "
-                          "range that takes them)");
+      FFindings.Warning(L.File, Line,
+                        "page " + std::to_string(P + 1) + " has " + std::to_string(Left) +
+                            " \"Random\" place" + (Left == 1 ? "" : "s") +
+                            " that no object can fill (too few objects with a page "
+                            "range that takes them): the page lists fewer objects");
       Reported = true;
     }
   }

@@ -192,7 +192,7 @@ void TResourceReferences::CheckXMLFile(const std::string& File, const TXMLFile& 
   for (const TScriptSite& Site : Scripts) {
     for (const TScriptLiteral& L : ScriptStringLiterals(Site.Code)) {
       if (LooksLikeResourceURL(L.Text)) {
-        Check(File, Site.Line + L.Line - 1, L.Text, nullptr, Site.What);
+        Check(File, Site.FileLineOf(L.Line), L.Text, nullptr, Site.What);
       }
     }
   }

@@ -26,27 +26,30 @@ void AddScripts(const std::string& File, const TXMLFile& XML, const TGXMLNode* N
   for (int I = 0; I < Node->AttributeCount(); ++I) {
     const TGXMLAttribute A = Node->GetAttribute(I);
     if (IsScriptProperty(A.Name()) && !IsBlank(A.AsString())) {
-      Sites.push_back(TScriptSite{File, Line, A.AsString(), false, Describe(A.Name(), Self)});
+      Sites.push_back(TScriptSite{File, Line, A.AsString(), false, Describe(A.Name(), Self), {}});
     }
   }
   if (Node->Name() == "DynProperty") {
     const std::string Name = Node->GetStrAttrDef("Name", "");
     const std::string Value = Node->GetStrAttrDef("Value", "");
     if (IsScriptProperty(Name) && !IsBlank(Value)) {
-      Sites.push_back(TScriptSite{File, Line, Value, false, Describe(Name, Owner)});
+      Sites.push_back(TScriptSite{File, Line, Value, false, Describe(Name, Owner), {}});
     }
   }
+  // The game runs an element's "Script" children as one script, their texts joined as they
+  // stand: a function may begin in one and end in the next.
+  TScriptSite Joined{File, Line, "", true, Describe("Script", Self), {}};
   for (int C = 0; C < Node->GetChildsCount(); ++C) {
     for (const TGXMLNode* Child : *Node->GetIndexedChilds(C)) {
       if (Child->Name() == "Script") {
-        if (!IsBlank(Child->Text())) {
-          Sites.push_back(
-              TScriptSite{File, XML.LineOf(Child), Child->Text(), true, Describe("Script", Self)});
-        }
+        Joined.Append(XML.LineOf(Child), Child->Text());
       } else {
         AddScripts(File, XML, Child, Self, Sites);
       }
     }
+  }
+  if (!IsBlank(Joined.Code)) {
+    Sites.push_back(std::move(Joined));
   }
 }
 
@@ -78,8 +81,8 @@ std::vector<TScriptSite> ScriptSitesOf(const std::string& File, const TXMLFile& 
   }
   if (SameText(File, CCommonScriptFile)) {
     if (!IsBlank(XML.Root->Text())) {
-      Sites.push_back(TScriptSite{File, XML.LineOf(XML.Root.get()), XML.Root->Text(), true,
-                                  "the common script"});
+      Sites.push_back(TScriptSite{
+          File, XML.LineOf(XML.Root.get()), XML.Root->Text(), true, "the common script", {}});
     }
     return Sites;
   }
@@ -127,6 +130,26 @@ std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code) {
   return Literals;
 }
 
+void TScriptSite::Append(int32_t FileLine, const std::string& Text) {
+  const int32_t CodeLine = 1 + static_cast<int32_t>(std::count(Code.begin(), Code.end(), '\n'));
+  if (Pieces.empty()) {
+    Line = FileLine;
+  }
+  Pieces.push_back(TPiece{CodeLine, FileLine});
+  Code += Text;
+}
+
+int32_t TScriptSite::FileLineOf(int32_t CodeLine) const {
+  if (Pieces.empty()) {
+    return Line + CodeLine - 1;
+  }
+  auto Piece = Pieces.begin();
+  for (auto It = Pieces.begin(); It != Pieces.end() && It->CodeLine <= CodeLine; ++It) {
+    Piece = It;
+  }
+  return Piece->FileLine + CodeLine - Piece->CodeLine;
+}
+
 TScriptChecks::TScriptChecks(TFindings& Findings)
     : FFindings(Findings)
     , FHost(std::make_unique<TScriptHost>()) {}
@@ -140,7 +163,7 @@ void TScriptChecks::Check(const TScriptSite& Site) {
     // The engine counts lines from the script's start and may name the line after its end.
     const int32_t Lines =
         1 + static_cast<int32_t>(std::count(Site.Code.begin(), Site.Code.end(), '\n'));
-    const int32_t Line = Site.Line + std::clamp(E.Line(), 1, Lines) - 1;
+    const int32_t Line = Site.FileLineOf(std::clamp(E.Line(), 1, Lines));
     FFindings.Error(Site.File, Line,
                     Site.What + " does not compile: " + WithoutScriptLine(E.what()) +
                         (E.SourceLine().empty() ? "" : ": " + Trim(E.SourceLine())));

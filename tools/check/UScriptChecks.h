@@ -24,6 +24,18 @@ struct TScriptSite {
   std::string Code;
   bool IsProgram = false; // run as a program (functions, statements); else as an expression
   std::string What;       // "the script", "OnActivate", "OnPick of Bottle"...
+  // A script joined from several elements, as the game joins an element's "Script" children:
+  // the line of the code each piece starts on, and that line's line in the file.
+  struct TPiece {
+    int32_t CodeLine = 1;
+    int32_t FileLine = 1;
+  };
+  std::vector<TPiece> Pieces;
+
+  // Appends an element's text, found at FileLine of the file, to the code.
+  void Append(int32_t FileLine, const std::string& Text);
+  // The file's line of a line of the code (counted from 1).
+  int32_t FileLineOf(int32_t CodeLine) const;
 };
 
 // Whether an attribute or dynamic property of that name holds a script the framework runs: the

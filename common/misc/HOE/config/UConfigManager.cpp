@@ -2,6 +2,7 @@
 
 #include "base/UGError.h"
 #include "base/UGFormat.h"
+#include "base/UGStrUtils.h"
 #include "io/UGFileUtils.h"
 #include "io/UGStream.h"
 
@@ -21,7 +22,8 @@ std::string TFileConfigManager::GetStrProp(std::string_view Name) const {
     throw Error("File %s not found", File);
   }
   TGFileStream S(File, fmOpenRead | fmShareDenyNone);
-  return S.ReadAll();
+  // Editors end a file with a line break: "Bakery.loc\n" names "Bakery.loc".
+  return Trim(S.ReadAll());
 }
 
 std::string TFileConfigManager::GetStrPropDef(std::string_view Name,

@@ -1,5 +1,6 @@
 // Configuration values kept as small files: the value N is the file "configs/N.cnf" in the
-// current folder. A flag is set when its file exists; a string value is the file's content.
+// current folder. A flag is set when its file exists; a string value is the file's content
+// without the blanks and line breaks around it.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "LocationWorld.h"
 #include "base/UGDateTime.h"
 #include "base/UGStrUtils.h"
+#include "config/UConfigManager.h"
 #include "io/UGFileUtils.h"
 #include "locations/ULocation.h"
 #include "media/UCollections.h"
@@ -141,6 +142,23 @@ TEST_F(GameDataTest, WithoutLoadingProfilesANewDefaultOneIsMade) {
   EXPECT_EQ(Names(*Data), std::vector<std::string>{"Zarnika"});
   EXPECT_EQ(ExtractFileName(Data->GetCurrentPlayer()->ProfileFileName()), "Profile02.plr");
   EXPECT_FALSE(Data->GetCurrentPlayer()->FullScreen());
+}
+
+// A value file written by an editor ends with a line break, which is no part of the value.
+TEST(ConfigValues, AValueIsTheFilesTextWithoutTheBlanksAround) {
+  TTempDir Work("hoe-flags");
+  fs::create_directories(Work.Path() / "configs");
+  WriteFile(Work.File("configs/StartLoc.cnf"), "Bakery.loc\r\n");
+  WriteFile(Work.File("configs/Title.cnf"), "  The  Bakery \n\n");
+  const fs::path Was = fs::current_path();
+  fs::current_path(Work.Path());
+  const std::string Start = FCM.GetStrPropDef("StartLoc", "Other.loc");
+  const std::string Title = FCM.GetStrProp("Title");
+  const std::string Missing = FCM.GetStrPropDef("Missing", "Other.loc");
+  fs::current_path(Was);
+  EXPECT_EQ(Start, "Bakery.loc");
+  EXPECT_EQ(Title, "The  Bakery");
+  EXPECT_EQ(Missing, "Other.loc");
 }
 
 TEST_F(GameDataTest, APlayersResultGoesIntoTheHighScores) {
