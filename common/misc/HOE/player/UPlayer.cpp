@@ -346,10 +346,12 @@ void TBasePlayer::Load(const std::function<void()>& ACallback) {
     }
     FProfileFileSystem = TProfileFiles(FProfileFileName).OpenForReading();
     FFullScript.clear();
+    FScriptPieces.clear();
     TGResourceLibrary* Lib = Library();
     if (auto* Common = Lib ? TryObjectCast<TGConfig>(Lib->GetResourceEx("CommonScript.cfg", false))
                            : nullptr) {
       FFullScript = Common->XML()->Text();
+      FScriptPieces.push_back({"cfg\\CommonScript.cfg", FFullScript});
     }
     FLoaded = true;
     LoadLocations(ACallback);
@@ -377,6 +379,7 @@ void TBasePlayer::LoadLocations(const std::function<void()>& ACallback) {
   for (const std::string& Name : Names) {
     TBaseLocation* Location = LoadLocation("loc\\" + Name);
     FFullScript += "\r\n" + Location->Script;
+    FScriptPieces.push_back({"loc\\" + Name, Location->Script});
     if (ACallback) {
       ACallback();
     }
@@ -439,8 +442,33 @@ void TBasePlayer::InitGameScripts() {
       ODS("Location %s is not known to scripts: %s", Location->ID, E.what());
     }
   }
-  ScriptProcessor->AddCode(FFullScript);
+  ScriptProcessor->AddCode(ScriptThatCompiles());
   ScriptProcessor->AddObject("Player", this, true, nullptr);
+}
+
+// A script that does not compile in one location must not keep the game from starting: the
+// pieces are compiled one by one, and those that fail are named with their file and line and
+// left out. When everything compiles the joined script runs as it stands.
+std::string TBasePlayer::ScriptThatCompiles() const {
+  TScriptHost& Host = ScriptProcessor->ScriptControl();
+  try {
+    Host.Compile(FFullScript, false);
+    return FFullScript;
+  } catch (const EScriptError&) {
+  }
+  std::string Script;
+  for (const TScriptPiece& Piece : FScriptPieces) {
+    try {
+      Host.Compile(Piece.Code, false);
+    } catch (const EScriptError& E) {
+      ODS("%s: the script does not compile and is left out (line %d of its script%s): %s",
+          Piece.Source, E.Line(), E.SourceLine().empty() ? "" : ": " + Trim(E.SourceLine()),
+          E.what());
+      continue;
+    }
+    Script += (Script.empty() ? "" : "\r\n") + Piece.Code;
+  }
+  return Script;
 }
 
 // --- Saving ------------------------------------------------------------------------------------

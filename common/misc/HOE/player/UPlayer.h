@@ -129,6 +129,8 @@ protected:
   virtual void LoadFromXML(const TGXMLNode* Node);
   virtual void LoadInventory(const TGXMLNode* Node);
   void LoadLocations(const std::function<void()>& ACallback);
+  // The game's script as it will run: FullScript, or without the pieces that do not compile.
+  std::string ScriptThatCompiles() const;
   // The entries a save writes, and which entries of the old archive stay.
   virtual void CollectEntries(TProfileFiles::TEntries& Entries);
   virtual bool KeepEntry(const std::string& Path) const;
@@ -154,6 +156,13 @@ private:
   bool FIsLoading = false;
   bool FLoaded = false;
   std::string FFullScript;
+  // The pieces FullScript is joined from: the common script and each location's, with the file
+  // each comes from.
+  struct TScriptPiece {
+    std::string Source;
+    std::string Code;
+  };
+  std::vector<TScriptPiece> FScriptPieces;
   TGameObject* FCursor = nullptr;
   bool FIsBlank = false;
   TGameObject* FPointerCursor = nullptr; // owned

@@ -274,6 +274,19 @@ TEST_F(Profiles, TheStartLocationComesFromTheCommandLine) {
   EXPECT_EQ(Blank()->LocationURL(), "00_Intro_00.loc");
 }
 
+// A location whose script does not compile is left out of the game's script: the game starts,
+// and the common script and the other locations' scripts run.
+TEST_F(Profiles, ALocationsScriptThatDoesNotCompileIsLeftOutAndTheOthersRun) {
+  World.File("loc/Dock.loc",
+             "<Location ID=\"Dock\" Class=\"TLocation\">" + ObjectXML("Crate") +
+                 "<Script>var DockSeen = (1;\nfunction Broken( {}</Script></Location>");
+  TPlayer* P = Blank();
+  ASSERT_NO_THROW(LoadWorld());
+  EXPECT_EQ(P->LocationsList().Count(), 3);
+  EXPECT_EQ(World.Eval("Common + IntroSeen + CellarSeen").ToInteger(), 9);
+  EXPECT_EQ(World.Eval("typeof DockSeen").ToString(), "undefined");
+}
+
 TEST_F(Profiles, SavingWritesThePlayerAndOnlyTheChangedLocations) {
   TPlayer* P = Blank();
   LoadWorld();
