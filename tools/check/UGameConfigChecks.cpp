@@ -18,11 +18,6 @@ std::string Quoted(std::string_view Text) {
   return "\"" + std::string(Text) + "\"";
 }
 
-std::string Message(const std::exception& E) {
-  const auto* G = dynamic_cast<const EGException*>(&E);
-  return G ? G->Text() : std::string(E.what());
-}
-
 // The names a script assigns to objects' FlyingConfigName, with the script's line of each.
 std::vector<std::pair<std::string, int32_t>> AssignedFlights(std::string_view Code) {
   constexpr std::string_view Property = "FlyingConfigName";
@@ -76,7 +71,7 @@ void TGameConfigChecks::CheckFlightCatalogue(std::span<const char* const> Needed
     try {
       Config->LoadFromXML(Fly);
     } catch (const std::exception& E) {
-      FFindings.Error(CFlightFile, Line, "the flight is left out: " + Message(E));
+      FFindings.Error(CFlightFile, Line, "the flight is left out: " + ErrorText(E));
       continue;
     }
     const std::string Key = UpperCase(Config->Name());
@@ -139,7 +134,7 @@ void TGameConfigChecks::CheckMatchGame() {
         (Config.*T.Load)(*XML.Root);
       }
     } catch (const std::exception& E) {
-      FFindings.Error(T.File, 1, "the match-three tuning cannot be read: " + Message(E));
+      FFindings.Error(T.File, 1, "the match-three tuning cannot be read: " + ErrorText(E));
     }
   }
   for (const std::string& File : FFiles.FilesOf(CLevelsFolder, ".cfg")) {
@@ -153,7 +148,7 @@ void TGameConfigChecks::CheckMatchGame() {
       TGObjectPtr<TGameLogic> Logic(
           New<TGameLogic>(nullptr, 0, Level.get(), TGameLogicStartupInfo{0, true, false}, Config));
     } catch (const std::exception& E) {
-      FFindings.Error(File, 1, "the match-three level cannot be read: " + Message(E));
+      FFindings.Error(File, 1, "the match-three level cannot be read: " + ErrorText(E));
     }
   }
 }

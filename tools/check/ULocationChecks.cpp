@@ -21,11 +21,6 @@ std::string LocationURL(const std::string& File) {
   return FileNameToURL("\\" + File);
 }
 
-std::string Message(const std::exception& E) {
-  const auto* G = dynamic_cast<const EGException*>(&E);
-  return G ? G->Text() : std::string(E.what());
-}
-
 template <class F>
 void ForEachElement(const TGXMLNode* Node, F&& Visit) {
   Visit(Node);
@@ -198,7 +193,8 @@ void TLocationChecks::LoadWorld() {
       FLoaded[L.File] = Load(L);
     } catch (const std::exception& E) {
       L.Loadable = false;
-      FFindings.Error(L.File, FailingObjectLine(L), "the location cannot be loaded: " + Message(E));
+      FFindings.Error(L.File, FailingObjectLine(L),
+                      "the location cannot be loaded: " + ErrorText(E));
     }
   }
 }
@@ -214,7 +210,7 @@ void TLocationChecks::DealOnce(TLocationFile& L, uint32_t Seed, bool& Reported) 
   try {
     Location->FillItemsDistribution();
   } catch (const std::exception& E) {
-    FFindings.Error(L.File, Line, "the item pages cannot be dealt: " + Message(E));
+    FFindings.Error(L.File, Line, "the item pages cannot be dealt: " + ErrorText(E));
     Reported = true;
     return;
   }

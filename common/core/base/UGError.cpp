@@ -63,3 +63,8 @@ void BreakIf(bool Condition, TGSourceLocation Loc) {
   throw ErrorAt("Impossible state", Loc);
 #endif
 }
+
+std::string ErrorText(const std::exception& E) {
+  const auto* G = dynamic_cast<const EGException*>(&E);
+  return G ? G->Text() : std::string(E.what());
+}

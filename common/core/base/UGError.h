@@ -91,3 +91,7 @@ EGException Error(TGErrorFormat Fmt, const A&... Args) {
 
 // Marks a state that must never occur: reported on the debug output (and raised in debug builds).
 void BreakIf(bool Condition, TGSourceLocation Loc = TGSourceLocation::current());
+
+// What went wrong, as said: an engine error's text without where it was raised, any other
+// exception's what().
+std::string ErrorText(const std::exception& E);

@@ -3,6 +3,7 @@
 #include "app/UGApp.h"
 #include "audio/UGAudio.h"
 #include "base/UGDebug.h"
+#include "base/UGError.h"
 #include "base/UGGUID.h"
 #include "base/UGStrUtils.h"
 #include "config/UConfigManager.h"
@@ -377,12 +378,31 @@ void TBasePlayer::LoadLocations(const std::function<void()>& ACallback) {
   std::sort(Names.begin(), Names.end(),
             [](const std::string& A, const std::string& B) { return UpperCase(A) < UpperCase(B); });
   for (const std::string& Name : Names) {
-    TBaseLocation* Location = LoadLocation("loc\\" + Name);
+    TBaseLocation* Location = LoadContentLocation("loc\\" + Name);
+    if (!Location) {
+      continue;
+    }
     FFullScript += "\r\n" + Location->Script;
     FScriptPieces.push_back({"loc\\" + Name, Location->Script});
     if (ACallback) {
       ACallback();
     }
+  }
+}
+
+// A location of the game's files that cannot be loaded (malformed XML, an object ID another
+// location has) is named with its file and left out: the game goes on without it. One kept in
+// the profile must load: leaving it out would lose the player's state there when the profile
+// is saved.
+TBaseLocation* TBasePlayer::LoadContentLocation(const std::string& Path) {
+  if (FProfileFileSystem && FProfileFileSystem->FileExists(Path)) {
+    return LoadLocation(Path);
+  }
+  try {
+    return LoadLocation(Path);
+  } catch (const std::exception& E) {
+    ODS("%s: the location cannot be loaded and is left out: %s", Path, ErrorText(E));
+    return nullptr;
   }
 }
 

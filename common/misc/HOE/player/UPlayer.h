@@ -129,6 +129,8 @@ protected:
   virtual void LoadFromXML(const TGXMLNode* Node);
   virtual void LoadInventory(const TGXMLNode* Node);
   void LoadLocations(const std::function<void()>& ACallback);
+  // The location at Path, or none when the game's file of it cannot be loaded.
+  TBaseLocation* LoadContentLocation(const std::string& Path);
   // The game's script as it will run: FullScript, or without the pieces that do not compile.
   std::string ScriptThatCompiles() const;
   // The entries a save writes, and which entries of the old archive stay.

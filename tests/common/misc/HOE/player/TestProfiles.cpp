@@ -287,6 +287,22 @@ TEST_F(Profiles, ALocationsScriptThatDoesNotCompileIsLeftOutAndTheOthersRun) {
   EXPECT_EQ(World.Eval("typeof DockSeen").ToString(), "undefined");
 }
 
+// A location file of the game that cannot be loaded is left out, and the game goes on with the
+// others: malformed XML, or an object ID that another location has.
+TEST_F(Profiles, ALocationThatCannotBeLoadedIsLeftOutAndTheOthersLoad) {
+  World.File("loc/Dock.loc", LocationXML("Dock", "TLocation", {"Crate", "Anchor"}));
+  World.File("loc/Attic.loc", "<Location ID=\"Attic\" Class=\"TLocation\"><Object ID=\"Box\">");
+  TPlayer* P = Blank();
+  ASSERT_NO_THROW(LoadWorld());
+  EXPECT_EQ(P->LocationsList().Count(), 2);
+  EXPECT_GE(P->LocationsList().IndexOf("00_Intro_00.loc"), 0);
+  EXPECT_GE(P->LocationsList().IndexOf("5Cellar.loc"), 0);
+  // The left-out location took none of its objects along, nor another location's.
+  EXPECT_NE(World.Obj("Anchor"), nullptr);
+  EXPECT_EQ(World.Eval("typeof DockSeen").ToString(), "undefined");
+  EXPECT_EQ(World.Eval("Common + IntroSeen").ToInteger(), 8);
+}
+
 TEST_F(Profiles, SavingWritesThePlayerAndOnlyTheChangedLocations) {
   TPlayer* P = Blank();
   LoadWorld();
@@ -395,14 +411,27 @@ TEST_F(Profiles, AFailedSaveKeepsThePreviousProfileAndTheMarks) {
   EXPECT_FALSE(World.Obj("Crate")->Visible());
 }
 
+// The player's record in the profile cannot be read, after every location has loaded: the load
+// fails and takes back all it did.
 TEST_F(Profiles, AFailedLoadLeavesTheProfileUnloaded) {
-  World.File("loc/Twin.loc", LocationXML("Twin", "TLocation", {"Rope"}));
   TPlayer* P = Blank();
-  EXPECT_THROW(P->Load(nullptr), EGException);
+  P->Save();
+  const std::string File = P->ProfileFileName();
+  const std::string Brief = Entry(File, "Brief.cfg");
+  TProfileFiles(File).Write({{"Brief.cfg", Brief}, {"Player.cfg", "not packed"}}, nullptr);
+  P = Reopen();
+  std::string Failure;
+  try {
+    P->Load(nullptr);
+  } catch (const EGException& E) {
+    Failure = E.Text();
+  }
+  EXPECT_EQ(Failure, "The compressed data is damaged");
   EXPECT_FALSE(P->Loaded());
   EXPECT_EQ(P->LocationsList().Count(), 0);
   EXPECT_EQ(GameObjectCollector->Count(), 0);
-  fs::remove(World.Folder().File("loc/Twin.loc"));
+  TProfileFiles(File).Write({{"Brief.cfg", Brief}}, nullptr);
+  P = Reopen();
   LoadWorld();
   EXPECT_EQ(P->LocationsList().Count(), 3);
 }
