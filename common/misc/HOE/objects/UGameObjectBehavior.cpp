@@ -2,7 +2,10 @@
 
 #include "object/UGClassBuilder.h"
 #include "objects/UGameObject.h"
+#include "ports/UActivePlayer.h"
+#include "ports/UPlayLocation.h"
 #include "script/UScriptLines.h"
+#include "script/UScriptProcessor.h"
 
 G_IMPLEMENT_CLASS(TGameObjectBehavior)
 G_IMPLEMENT_CLASS(TLocationGameObjectBehavior)
@@ -13,7 +16,20 @@ TGameObjectBehaviorCollection* LocationBehaviors = nullptr;
 TGameObjectBehaviorCollection* InventoryBehaviors = nullptr;
 
 void TGameObjectBehavior::RunAttr(const TGameObject* Obj, const std::string& Attr) {
-  RunScript(Obj->GetStrAttr(Attr));
+  const std::string Code = Obj->GetStrAttr(Attr);
+  if (Code.empty()) {
+    return;
+  }
+  TScriptSource Source(SourceOf(Obj, Attr));
+  RunScript(Code);
+}
+
+std::string TGameObjectBehavior::SourceOf(const TGameObject* Obj, const std::string& Attr) {
+  std::string What = Attr + " of " + Obj->ID();
+  if (const IPlayLocation* L = PlayerPlayLocation()) {
+    What += " in " + L->LocationURL();
+  }
+  return What;
 }
 
 bool TGameObjectBehavior::HasAttr(const TGameObject* Obj, const std::string& Attr) {

@@ -43,7 +43,11 @@ class TGameObjectBehavior : public TGObject {
 
 protected:
   // Runs the object's script held in the dynamic property (nothing when it has none).
+  // Runs the object's script attribute; an error in it names the attribute, the object and
+  // the location being played.
   static void RunAttr(const TGameObject* Obj, const std::string& Attr);
+  // "Attr of ID in Location.loc": where a script of the object comes from.
+  static std::string SourceOf(const TGameObject* Obj, const std::string& Attr);
   static bool HasAttr(const TGameObject* Obj, const std::string& Attr);
   // "Sender" names the object in the scripts that follow.
   static void SetSender(const TGameObject* Obj);

@@ -7,6 +7,7 @@
 #include "objects/ULocationBehaviors.h"
 #include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
+#include "script/UScriptProcessor.h"
 
 #include <vector>
 
@@ -68,7 +69,11 @@ bool TActableBackPackBehavior::Act(TGameObject* Held, TGameObject* Target) {
     AD->PlaySfx(Held->UsingSfxURL());
   }
   std::string Condition = Held->GetStrAttr("BackPackCondition");
-  bool ConditionHolds = Condition.empty() || ScriptIsTrue(Condition);
+  bool ConditionHolds = true;
+  if (!Condition.empty()) {
+    TScriptSource Source(SourceOf(Held, "BackPackCondition"));
+    ConditionHolds = ScriptIsTrue(Condition);
+  }
   std::string Targets = Held->GetStrAttr("BackPackTargetObject");
   bool TargetMatches = Targets.empty() || IDListHas(Targets, Target->ID());
   if (ConditionHolds && TargetMatches && Target->AllowMouse()) {

@@ -11,6 +11,7 @@
 #include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 #include "script/UScriptLines.h"
+#include "script/UScriptProcessor.h"
 #include "widgets/UFadeWindow.h"
 #include "widgets/UGPicture.h"
 
@@ -88,6 +89,7 @@ void TBasePickableLocationBehavior::RefuseUnlisted(TGameObject* Obj, int Button,
 void TBasePickableLocationBehavior::AskPickCondition(TGameObject* Obj, int Button, bool& Stop) {
   (void)Button;
   std::string Condition = Obj->GetStrAttr("PickCondition");
+  TScriptSource Source(SourceOf(Obj, "PickCondition"));
   Stop = !Condition.empty() && !ScriptIsTrue(Condition);
 }
 

@@ -340,6 +340,28 @@ TScriptValue TScriptProcessor::ToScriptValue(const TGVariant& Value) {
   return TScriptValue::String(Value.ToString());
 }
 
+// --- Where a script comes from -------------------------------------------------------------------
+
+namespace {
+
+thread_local TScriptSource* GCurrentSource = nullptr;
+
+} // namespace
+
+TScriptSource::TScriptSource(std::string What)
+    : FWhat(std::move(What))
+    , FOuter(GCurrentSource) {
+  GCurrentSource = this;
+}
+
+TScriptSource::~TScriptSource() {
+  GCurrentSource = FOuter;
+}
+
+const std::string* TScriptSource::Current() {
+  return GCurrentSource ? &GCurrentSource->FWhat : nullptr;
+}
+
 // --- Calls into the engine -----------------------------------------------------------------------
 
 void TScriptProcessor::DoAddCode(const std::string& Code) {
@@ -368,6 +390,9 @@ TGVariant TScriptProcessor::DoEval(const std::string& Expression) {
   }
   FLastScriptError =
       "Expression: " + Expression + "\r\nException class: " + ClassName + "\r\nMessage: " + Message;
+  if (const std::string* Source = TScriptSource::Current()) {
+    FLastScriptError += "\r\nIn: " + *Source;
+  }
   Reporter()("Script error ...", FLastScriptError);
   return TGVariant();
 }

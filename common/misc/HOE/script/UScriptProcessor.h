@@ -85,6 +85,24 @@ private:
   TGVariant FObject;
 };
 
+// While one lives, a script error is reported as coming from What ("OnPick of Bottle in
+// Bakery.loc"): the expression alone names neither the object nor the file. They nest on one
+// thread, the innermost naming.
+class TScriptSource {
+public:
+  explicit TScriptSource(std::string What);
+  ~TScriptSource();
+  TScriptSource(const TScriptSource&) = delete;
+  TScriptSource& operator=(const TScriptSource&) = delete;
+
+  // What the innermost one names; none without one.
+  static const std::string* Current();
+
+private:
+  std::string FWhat;
+  TScriptSource* FOuter;
+};
+
 class TScriptProcessor : public TGObject {
   G_CLASS(TScriptProcessor, TGObject)
   explicit TScriptProcessor(TGObject* AOwner = nullptr);

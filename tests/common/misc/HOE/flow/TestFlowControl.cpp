@@ -173,6 +173,21 @@ TEST_F(FlowTest, TheInteractionScriptMayRefuseAClick) {
   EXPECT_EQ(World.Screen.Calls.back(), "ResetCursor true");
 }
 
+// An object's script that fails names the event, the object and the location it was played in.
+TEST_F(FlowTest, AFailingObjectScriptNamesItsEventObjectAndLocation) {
+  TGameObject* Buoy = World.Obj("Buoy");
+  Buoy->SetLocationBehaviorName("");
+  Buoy->SetStrAttr("OnLocationMouseDown", "NoSuchFunction()");
+  L->Update(0);
+  World.ScriptErrors.clear();
+  Main()->Peek()->GameObjectMouseDown(Buoy, mbLeft);
+  ASSERT_EQ(World.ScriptErrors.size(), 1u);
+  EXPECT_NE(
+      World.ScriptErrors[0].find("\r\nIn: OnLocationMouseDown of Buoy in " + L->LocationURL()),
+      std::string::npos)
+      << World.ScriptErrors[0];
+}
+
 TEST_F(FlowTest, TheDeveloperKeysNeedCheats) {
   L->Update(0);
   Main()->Peek()->WindowKeyDown(VK_F8);

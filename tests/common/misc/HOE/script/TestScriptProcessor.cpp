@@ -132,6 +132,25 @@ TEST_F(ScriptProcessorTest, EvaluatesCodeAndReportsErrorsWithoutRaising) {
   EXPECT_THROW(Processor->AddCode("function ("), EGException);
 }
 
+// An error names the innermost source its script came from, an object's event in a location,
+// and nothing once the sources are gone.
+TEST_F(ScriptProcessorTest, AnErrorNamesWhereItsScriptComesFrom) {
+  {
+    TScriptSource Outer("OnActivate of Harbour.loc");
+    {
+      TScriptSource Inner("OnPick of Bottle in Harbour.loc");
+      Eval("nosuchfunction()");
+    }
+    Eval("alsomissing()");
+  }
+  Eval("third()");
+  ASSERT_EQ(Errors.size(), 3u);
+  EXPECT_NE(Errors[0].find("\r\nIn: OnPick of Bottle in Harbour.loc"), std::string::npos)
+      << Errors[0];
+  EXPECT_NE(Errors[1].find("\r\nIn: OnActivate of Harbour.loc"), std::string::npos) << Errors[1];
+  EXPECT_EQ(Errors[2].find("In: "), std::string::npos) << Errors[2];
+}
+
 TEST_F(ScriptProcessorTest, WrappersKeepIdentityAndMemberOrder) {
   Processor->AddObject("Polly", Polly.get(), false, nullptr);
   Processor->AddObject("Rio", Rio.get(), false, nullptr);
