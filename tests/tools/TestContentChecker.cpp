@@ -5,6 +5,7 @@
 #include "UContentChecker.h"
 #include "UDictionaryChecks.h"
 #include "UReport.h"
+#include "UScriptChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,32 @@ TEST_F(ContentChecker, ALocationsScriptElementsAreCheckedAsOneScript) {
   Write("loc/Room.loc", Replaced(Location, "  var Gone", "  if (Gone {\n  var Gone"));
   F = Check();
   EXPECT_TRUE(Has(F, "loc/Room.loc", 8, "Script of Room does not compile")) << Listing(F);
+}
+
+// The objects a script names in the object table, wherever it names them in code; not in its
+// comments or strings, not as a member of something else or a longer name.
+TEST(ScriptObjectNames, AreReadFromTheCodeAlone) {
+  const std::vector<TScriptObjectName> Names =
+      ScriptObjectNames("O.Oven.Visible = true; // O.InAComment\n"
+                        "var s = 'O.InAString'; x.O.Member = 1; FOO.Bar = 2;\n"
+                        "O[\"Door Key\"].Hide(); O [ 'Lamp' ] ; O\n  .Rope; /* O.Block */ O.Oven");
+  std::vector<std::string> Seen;
+  for (const TScriptObjectName& N : Names) {
+    Seen.push_back(N.ID + "@" + std::to_string(N.Line));
+  }
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Oven@1", "Door Key@3", "Lamp@3", "Rope@3", "Oven@4"}));
+}
+
+// A misspelt object in a script makes the location impossible to finish: an error at its line.
+TEST_F(ContentChecker, ScriptsThatNameAnObjectNoLocationHasAreErrors) {
+  Write("loc/Room.loc", Replaced(CLocation, "  var Shown = \"Cursor.ani\";\n",
+                                 "  var Shown = \"Cursor.ani\";\n  O.Bx.Hide(); O.B.Show();\n"
+                                 "  O.UndefinedObject.Show(); O.pointer.Show();\n"));
+  const TFindings F = Check();
+  EXPECT_TRUE(
+      Has(F, "loc/Room.loc", 6, "Script of Room names the object \"Bx\", which no location has"))
+      << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
 }
 
 TEST_F(ContentChecker, ScriptsNameResourcesThatMustExist) {

@@ -115,6 +115,7 @@ TFindings TContentChecker::Check(const std::string& Path) {
   References.SetURLFolder(Museum, TInfoBubble::CGfxFolder);
   Dictionary.SetTextFilter(Museum, &TInfoBubble::ExpandLineBreaks);
   Guarded(Findings, "", [&] { GameConfig.CheckFlightCatalogue(FOptions.Demands.Flights); });
+  std::vector<TScriptSite> AllSites; // for the checks that need every location's objects
   const auto CheckNames = [&](const std::string& File) {
     if (TFileChecks::IsXMLFile(File) && Files.XML(File).Parsed()) {
       const TXMLFile& XML = Files.XML(File);
@@ -122,6 +123,7 @@ TFindings TContentChecker::Check(const std::string& Path) {
       for (const TScriptSite& Site : Sites) {
         Scripts.Check(Site);
       }
+      AllSites.insert(AllSites.end(), Sites.begin(), Sites.end());
       References.CheckXMLFile(File, XML, Sites);
       Dictionary.CheckXMLFile(File, XML, Sites);
       GameConfig.CheckFlightsNamed(Sites);
@@ -149,6 +151,14 @@ TFindings TContentChecker::Check(const std::string& Path) {
   TLocationChecks LocationChecks(Files, Findings);
   Guarded(Findings, "", [&] {
     LocationChecks.CheckIDs(Files.FilesOf("loc", ".loc"));
+    // The objects scripts name: those of any location, and the two the game always has.
+    const auto Exists = [&LocationChecks](const std::string& ID) {
+      return LocationChecks.HasObject(ID) || SameText(ID, "UndefinedObject") ||
+             SameText(ID, "Pointer");
+    };
+    for (const TScriptSite& Site : AllSites) {
+      Scripts.CheckObjectNames(Site, Exists);
+    }
     LocationChecks.LoadWorld();
     LocationChecks.CheckDistributions(FOptions.DealRounds);
   });

@@ -30,6 +30,8 @@ public:
   // Each loaded location's item pages dealt Rounds times from different random seeds (the
   // deal shuffles): the dealer's failures, and "Random" places that no object fills.
   void CheckDistributions(int Rounds);
+  // Whether some location has an object of that ID (case ignored), once CheckIDs has run.
+  bool HasObject(const std::string& ID) const;
   // The locations as loaded (for other checks), by file.
   const std::map<std::string, TBaseLocation*>& Loaded() const { return FLoaded; }
 
@@ -45,7 +47,6 @@ private:
   void CheckNamedObjects(const TLocationFile& L);
   void CheckNamed(const TLocationFile& L, const TGXMLNode* Node, const std::string& ID,
                   const char* What, bool AnyLocation);
-  bool HasObject(const std::string& ID) const;
   TBaseLocation* Load(const TLocationFile& L);
   // Where a location that the loader refused fails: the first object that cannot be read on
   // its own, else the root.

@@ -4,6 +4,7 @@
 #include "platform/UScriptHost.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 
 namespace {
@@ -92,8 +93,16 @@ std::vector<TScriptSite> ScriptSitesOf(const std::string& File, const TXMLFile& 
   return Sites;
 }
 
-std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code) {
-  std::vector<TScriptLiteral> Literals;
+TScriptText ReadScriptText(std::string_view Code) {
+  TScriptText Text;
+  Text.Blanked.assign(Code);
+  const auto Blank = [&Text](size_t From, size_t To) {
+    for (size_t K = From; K < To && K < Text.Blanked.size(); ++K) {
+      if (Text.Blanked[K] != '\n') {
+        Text.Blanked[K] = ' ';
+      }
+    }
+  };
   int32_t Line = 1;
   size_t I = 0;
   while (I < Code.size()) {
@@ -102,15 +111,19 @@ std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code) {
       ++Line;
       ++I;
     } else if (Code.substr(I, 2) == "//") {
-      I = std::min(Code.find('\n', I), Code.size());
+      const size_t End = std::min(Code.find('\n', I), Code.size());
+      Blank(I, End);
+      I = End;
     } else if (Code.substr(I, 2) == "/*") {
+      const size_t Start = I;
       const size_t End = std::min(Code.find("*/", I + 2), Code.size());
       Line +=
           static_cast<int32_t>(std::count(Code.begin() + static_cast<std::ptrdiff_t>(I),
                                           Code.begin() + static_cast<std::ptrdiff_t>(End), '\n'));
       I = std::min(End + 2, Code.size());
+      Blank(Start, I);
     } else if (C == '"' || C == '\'') {
-      TScriptLiteral Literal{"", Line};
+      TScriptLiteral Literal{"", Line, I};
       size_t J = I + 1;
       while (J < Code.size() && Code[J] != C && Code[J] != '\n') {
         if (Code[J] == '\\' && J + 1 < Code.size()) {
@@ -121,13 +134,72 @@ std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code) {
           Literal.Text += Code[J++];
         }
       }
-      Literals.push_back(std::move(Literal));
+      Text.Literals.push_back(std::move(Literal));
+      Blank(Text.Literals.back().Start + 1, J); // the quotes stay
       I = J < Code.size() && Code[J] == C ? J + 1 : J;
     } else {
       ++I;
     }
   }
-  return Literals;
+  return Text;
+}
+
+std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code) {
+  return ReadScriptText(Code).Literals;
+}
+
+namespace {
+
+bool IsIdentifierChar(char C) {
+  return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$';
+}
+
+size_t SkipBlanks(const std::string& Code, size_t I) {
+  while (I < Code.size() && std::isspace(static_cast<unsigned char>(Code[I]))) {
+    ++I;
+  }
+  return I;
+}
+
+} // namespace
+
+std::vector<TScriptObjectName> ScriptObjectNames(std::string_view Code) {
+  const TScriptText Text = ReadScriptText(Code);
+  const std::string& B = Text.Blanked;
+  std::vector<TScriptObjectName> Names;
+  for (size_t I = 0; I < B.size(); ++I) {
+    // "O" on its own: not part of a longer name, not a member of something else.
+    if (B[I] != 'O' || (I + 1 < B.size() && IsIdentifierChar(B[I + 1]))) {
+      continue;
+    }
+    const size_t Before = B.find_last_not_of(" \t\r\n", I == 0 ? std::string::npos : I - 1);
+    if (I > 0 &&
+        (IsIdentifierChar(B[I - 1]) || (Before != std::string::npos && B[Before] == '.'))) {
+      continue;
+    }
+    const int32_t Line = 1 + static_cast<int32_t>(std::count(
+                                 B.begin(), B.begin() + static_cast<std::ptrdiff_t>(I), '\n'));
+    size_t J = SkipBlanks(B, I + 1);
+    if (J < B.size() && B[J] == '.') {
+      J = SkipBlanks(B, J + 1);
+      size_t End = J;
+      while (End < B.size() && IsIdentifierChar(B[End])) {
+        ++End;
+      }
+      if (End > J) {
+        Names.push_back(TScriptObjectName{B.substr(J, End - J), Line});
+      }
+    } else if (J < B.size() && B[J] == '[') {
+      const size_t Quote = SkipBlanks(B, J + 1);
+      for (const TScriptLiteral& L : Text.Literals) {
+        if (L.Start == Quote) {
+          Names.push_back(TScriptObjectName{L.Text, L.Line});
+          break;
+        }
+      }
+    }
+  }
+  return Names;
 }
 
 void TScriptSite::Append(int32_t FileLine, const std::string& Text) {
@@ -155,6 +227,17 @@ TScriptChecks::TScriptChecks(TFindings& Findings)
     , FHost(std::make_unique<TScriptHost>()) {}
 
 TScriptChecks::~TScriptChecks() = default;
+
+void TScriptChecks::CheckObjectNames(const TScriptSite& Site,
+                                     const std::function<bool(const std::string& ID)>& Exists) {
+  for (const TScriptObjectName& Name : ScriptObjectNames(Site.Code)) {
+    if (!Exists(Name.ID)) {
+      FFindings.Error(Site.File, Site.FileLineOf(Name.Line),
+                      Site.What + " names the object \"" + Name.ID +
+                          "\", which no location has (O." + Name.ID + " is a blank object)");
+    }
+  }
+}
 
 void TScriptChecks::Check(const TScriptSite& Site) {
   try {

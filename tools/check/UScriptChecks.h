@@ -8,6 +8,7 @@
 #include "UFindings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,9 +52,25 @@ std::vector<TScriptSite> ScriptSitesOf(const std::string& File, const TXMLFile& 
 struct TScriptLiteral {
   std::string Text;
   int32_t Line = 1;
+  size_t Start = 0; // the offset of its opening quote in the code
 };
+// A script read once: its string literals outside its comments, and its code with comments and
+// the literals' contents blanked out (quotes and line breaks kept, so offsets and lines stay
+// those of the script).
+struct TScriptText {
+  std::vector<TScriptLiteral> Literals;
+  std::string Blanked;
+};
+TScriptText ReadScriptText(std::string_view Code);
 // The script's string literals, outside its comments.
 std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code);
+
+// An object a script names in the object table: O.Name, O["Name"] or O['Name'].
+struct TScriptObjectName {
+  std::string ID;
+  int32_t Line = 1;
+};
+std::vector<TScriptObjectName> ScriptObjectNames(std::string_view Code);
 
 class TScriptChecks {
 public:
@@ -65,6 +82,10 @@ public:
   // Compiles the script as the framework runs it, without running it: a syntax error is an
   // error at the script's line in the file.
   void Check(const TScriptSite& Site);
+  // Every object the script names in the object table that Exists does not know: an error at
+  // its line (such a script acts on a blank object, and what it should do never happens).
+  void CheckObjectNames(const TScriptSite& Site,
+                        const std::function<bool(const std::string& ID)>& Exists);
 
 private:
   TFindings& FFindings;
