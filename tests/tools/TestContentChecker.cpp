@@ -400,13 +400,13 @@ TEST_F(ContentChecker, ALocationsScriptElementsAreCheckedAsOneScript) {
 // The objects a script names in the object table, wherever it names them in code; not in its
 // comments or strings, not as a member of something else or a longer name.
 TEST(ScriptObjectNames, AreReadFromTheCodeAlone) {
-  const std::vector<TScriptObjectName> Names =
+  const std::vector<TScriptName> Names =
       ScriptObjectNames("O.Oven.Visible = true; // O.InAComment\n"
                         "var s = 'O.InAString'; x.O.Member = 1; FOO.Bar = 2;\n"
                         "O[\"Door Key\"].Hide(); O [ 'Lamp' ] ; O\n  .Rope; /* O.Block */ O.Oven");
   std::vector<std::string> Seen;
-  for (const TScriptObjectName& N : Names) {
-    Seen.push_back(N.ID + "@" + std::to_string(N.Line));
+  for (const TScriptName& N : Names) {
+    Seen.push_back(N.Name + "@" + std::to_string(N.Line));
   }
   EXPECT_EQ(Seen, (std::vector<std::string>{"Oven@1", "Door Key@3", "Lamp@3", "Rope@3", "Oven@4"}));
 }
@@ -419,6 +419,34 @@ TEST_F(ContentChecker, ScriptsThatNameAnObjectNoLocationHasAreErrors) {
   const TFindings F = Check();
   EXPECT_TRUE(
       Has(F, "loc/Room.loc", 6, "Script of Room names the object \"Bx\", which no location has"))
+      << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
+}
+
+TEST(ScriptFunctions, DeclaredAndCalledByTheirBareNames) {
+  const char* Code = "function Open(a) { if (a) { Lamp.Light(); } }\n"
+                     "var Close = function() {}; Shut = function () {};\n"
+                     "Open(parseInt('1')); Close (); // Commented()\n"
+                     "var s = 'Quoted()'; x = typeof(y); Later();";
+  std::vector<std::string> Seen;
+  for (const TScriptName& N : ScriptFunctionsDeclared(Code)) {
+    Seen.push_back(N.Name + "@" + std::to_string(N.Line));
+  }
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Open@1", "Close@2", "Shut@2"}));
+  Seen.clear();
+  for (const TScriptName& N : ScriptFunctionsCalled(Code)) {
+    Seen.push_back(N.Name + "@" + std::to_string(N.Line));
+  }
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Open@3", "Close@3", "Later@4"}));
+}
+
+// An event that calls a function no script declares fails every time it runs: an error at its
+// line; a function any script of the game declares is fine.
+TEST_F(ContentChecker, EventsThatCallAFunctionNoScriptDeclaresAreErrors) {
+  Write("loc/Room.loc",
+        Replaced(CLocation, "Value=\"Started()\"", "Value=\"Started(); Startde()\""));
+  const TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 13, "OnPick of B calls Startde(), which no script declares"))
       << Listing(F);
   EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
 }

@@ -159,6 +159,21 @@ TFindings TContentChecker::Check(const std::string& Path) {
     for (const TScriptSite& Site : AllSites) {
       Scripts.CheckObjectNames(Site, Exists);
     }
+    // The game joins every script: a function declared in any of them may be called from any
+    // event or condition.
+    std::set<std::string> Declared;
+    for (const TScriptSite& Site : AllSites) {
+      if (Site.IsProgram) {
+        for (const TScriptName& F : ScriptFunctionsDeclared(Site.Code)) {
+          Declared.insert(F.Name);
+        }
+      }
+    }
+    for (const TScriptSite& Site : AllSites) {
+      if (!Site.IsProgram) {
+        Scripts.CheckFunctionsCalled(Site, Declared);
+      }
+    }
     LocationChecks.LoadWorld();
     LocationChecks.CheckDistributions(FOptions.DealRounds);
   });

@@ -163,10 +163,10 @@ size_t SkipBlanks(const std::string& Code, size_t I) {
 
 } // namespace
 
-std::vector<TScriptObjectName> ScriptObjectNames(std::string_view Code) {
+std::vector<TScriptName> ScriptObjectNames(std::string_view Code) {
   const TScriptText Text = ReadScriptText(Code);
   const std::string& B = Text.Blanked;
-  std::vector<TScriptObjectName> Names;
+  std::vector<TScriptName> Names;
   for (size_t I = 0; I < B.size(); ++I) {
     // "O" on its own: not part of a longer name, not a member of something else.
     if (B[I] != 'O' || (I + 1 < B.size() && IsIdentifierChar(B[I + 1]))) {
@@ -187,18 +187,139 @@ std::vector<TScriptObjectName> ScriptObjectNames(std::string_view Code) {
         ++End;
       }
       if (End > J) {
-        Names.push_back(TScriptObjectName{B.substr(J, End - J), Line});
+        Names.push_back(TScriptName{B.substr(J, End - J), Line});
       }
     } else if (J < B.size() && B[J] == '[') {
       const size_t Quote = SkipBlanks(B, J + 1);
       for (const TScriptLiteral& L : Text.Literals) {
         if (L.Start == Quote) {
-          Names.push_back(TScriptObjectName{L.Text, L.Line});
+          Names.push_back(TScriptName{L.Text, L.Line});
           break;
         }
       }
     }
   }
+  return Names;
+}
+
+namespace {
+
+// The line of an offset of the code.
+int32_t LineAt(const std::string& Code, size_t Offset) {
+  return 1 + static_cast<int32_t>(std::count(
+                 Code.begin(), Code.begin() + static_cast<std::ptrdiff_t>(Offset), '\n'));
+}
+
+// Each bare name of the blanked code (not a member, not part of a longer name), with where it
+// starts and where the first character after it and its blanks stands.
+template <class F>
+void ForEachBareName(const std::string& B, F&& Visit) {
+  size_t I = 0;
+  while (I < B.size()) {
+    if (!IsIdentifierChar(B[I]) || std::isdigit(static_cast<unsigned char>(B[I]))) {
+      ++I;
+      continue;
+    }
+    size_t End = I;
+    while (End < B.size() && IsIdentifierChar(B[End])) {
+      ++End;
+    }
+    const size_t Before = I == 0 ? std::string::npos : B.find_last_not_of(" \t\r\n", I - 1);
+    const bool Member = Before != std::string::npos && B[Before] == '.';
+    if (!Member) {
+      Visit(B.substr(I, End - I), I, SkipBlanks(B, End));
+    }
+    I = End;
+  }
+}
+
+// Whether the word right before At (blanks between) is "function".
+bool FollowsFunctionKeyword(const std::string& B, size_t At) {
+  const size_t Last = At == 0 ? std::string::npos : B.find_last_not_of(" \t\r\n", At - 1);
+  if (Last == std::string::npos || Last < 7 || B.compare(Last - 7, 8, "function") != 0) {
+    return false;
+  }
+  return Last == 7 || !IsIdentifierChar(B[Last - 8]);
+}
+
+// Names followed by "(" that are no calls of the game's functions.
+bool IsLanguageName(const std::string& Name) {
+  static const std::set<std::string> Names = {"if",
+                                              "for",
+                                              "while",
+                                              "switch",
+                                              "catch",
+                                              "function",
+                                              "return",
+                                              "typeof",
+                                              "new",
+                                              "with",
+                                              "do",
+                                              "else",
+                                              "in",
+                                              "of",
+                                              "void",
+                                              "delete",
+                                              "instanceof",
+                                              "yield",
+                                              "await",
+                                              "super",
+                                              "this",
+                                              "case",
+                                              "throw",
+                                              "parseInt",
+                                              "parseFloat",
+                                              "isNaN",
+                                              "isFinite",
+                                              "String",
+                                              "Number",
+                                              "Boolean",
+                                              "Array",
+                                              "Object",
+                                              "Date",
+                                              "RegExp",
+                                              "Error",
+                                              "Function",
+                                              "encodeURIComponent",
+                                              "decodeURIComponent",
+                                              "encodeURI",
+                                              "decodeURI",
+                                              "escape",
+                                              "unescape",
+                                              "eval",
+                                              "print"};
+  return Names.count(Name) > 0;
+}
+
+} // namespace
+
+std::vector<TScriptName> ScriptFunctionsDeclared(std::string_view Code) {
+  const std::string B = ReadScriptText(Code).Blanked;
+  std::vector<TScriptName> Names;
+  ForEachBareName(B, [&](const std::string& Name, size_t At, size_t After) {
+    if (FollowsFunctionKeyword(B, At)) {
+      Names.push_back(TScriptName{Name, LineAt(B, At)});
+    } else if (After < B.size() && B[After] == '=' &&
+               (After + 1 >= B.size() || B[After + 1] != '=')) {
+      // "Name = function"
+      size_t Value = SkipBlanks(B, After + 1);
+      if (B.compare(Value, 8, "function") == 0) {
+        Names.push_back(TScriptName{Name, LineAt(B, At)});
+      }
+    }
+  });
+  return Names;
+}
+
+std::vector<TScriptName> ScriptFunctionsCalled(std::string_view Code) {
+  const std::string B = ReadScriptText(Code).Blanked;
+  std::vector<TScriptName> Names;
+  ForEachBareName(B, [&](const std::string& Name, size_t At, size_t After) {
+    if (After < B.size() && B[After] == '(' && !FollowsFunctionKeyword(B, At) &&
+        !IsLanguageName(Name)) {
+      Names.push_back(TScriptName{Name, LineAt(B, At)});
+    }
+  });
   return Names;
 }
 
@@ -228,13 +349,23 @@ TScriptChecks::TScriptChecks(TFindings& Findings)
 
 TScriptChecks::~TScriptChecks() = default;
 
+void TScriptChecks::CheckFunctionsCalled(const TScriptSite& Site,
+                                         const std::set<std::string>& Declared) {
+  for (const TScriptName& Call : ScriptFunctionsCalled(Site.Code)) {
+    if (Declared.count(Call.Name) == 0) {
+      FFindings.Error(Site.File, Site.FileLineOf(Call.Line),
+                      Site.What + " calls " + Call.Name + "(), which no script declares");
+    }
+  }
+}
+
 void TScriptChecks::CheckObjectNames(const TScriptSite& Site,
                                      const std::function<bool(const std::string& ID)>& Exists) {
-  for (const TScriptObjectName& Name : ScriptObjectNames(Site.Code)) {
-    if (!Exists(Name.ID)) {
+  for (const TScriptName& Name : ScriptObjectNames(Site.Code)) {
+    if (!Exists(Name.Name)) {
       FFindings.Error(Site.File, Site.FileLineOf(Name.Line),
-                      Site.What + " names the object \"" + Name.ID +
-                          "\", which no location has (O." + Name.ID + " is a blank object)");
+                      Site.What + " names the object \"" + Name.Name +
+                          "\", which no location has (O." + Name.Name + " is a blank object)");
     }
   }
 }

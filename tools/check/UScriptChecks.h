@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,12 +66,18 @@ TScriptText ReadScriptText(std::string_view Code);
 // The script's string literals, outside its comments.
 std::vector<TScriptLiteral> ScriptStringLiterals(std::string_view Code);
 
-// An object a script names in the object table: O.Name, O["Name"] or O['Name'].
-struct TScriptObjectName {
-  std::string ID;
+// A name a script uses, with the script's line it stands on.
+struct TScriptName {
+  std::string Name;
   int32_t Line = 1;
 };
-std::vector<TScriptObjectName> ScriptObjectNames(std::string_view Code);
+// The objects a script names in the object table: O.Name, O["Name"] or O['Name'].
+std::vector<TScriptName> ScriptObjectNames(std::string_view Code);
+// The functions a script declares ("function Name(", "Name = function").
+std::vector<TScriptName> ScriptFunctionsDeclared(std::string_view Code);
+// The functions a script calls by their bare name ("Name(", not "Thing.Name("), but for the
+// language's own (keywords, parseInt, String...).
+std::vector<TScriptName> ScriptFunctionsCalled(std::string_view Code);
 
 class TScriptChecks {
 public:
@@ -86,6 +93,9 @@ public:
   // its line (such a script acts on a blank object, and what it should do never happens).
   void CheckObjectNames(const TScriptSite& Site,
                         const std::function<bool(const std::string& ID)>& Exists);
+  // Every function an event or condition calls by name that no script of the game declares
+  // (the game's scripts are joined: any of them may declare it): an error at its line.
+  void CheckFunctionsCalled(const TScriptSite& Site, const std::set<std::string>& Declared);
 
 private:
   TFindings& FFindings;
