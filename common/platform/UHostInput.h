@@ -20,24 +20,25 @@ struct THostMouseEvent {
   THostPoint Pos;
 };
 
+// Every call does nothing unless overridden: an input takes what it wants.
 class IHostInput {
 public:
   // Held keys repeat their key-downs; a key-down is followed by its key-presses. While left Alt
   // is held without Ctrl, keys are Windows "system keys": only Alt, Enter and F4 go down, nothing
   // is typed, and Alt+F4 also asks to close.
-  virtual void KeyDown(std::uint16_t Key) = 0;
-  virtual void KeyUp(std::uint16_t Key) = 0;
+  virtual void KeyDown(std::uint16_t Key) { (void)Key; }
+  virtual void KeyUp(std::uint16_t Key) { (void)Key; }
   // One call per typed character (a Unicode code point), and 13, 8, 27, 9 for Enter, Backspace,
   // Esc and Tab.
-  virtual void KeyPress(char32_t Ch) = 0;
+  virtual void KeyPress(char32_t Ch) { (void)Ch; }
   // Only when the position changed; a button never goes down elsewhere than the last move said.
-  virtual void MouseMove(const THostPoint& Pos) = 0;
-  virtual void MouseDown(const THostMouseEvent& Mouse) = 0;
-  virtual void MouseUp(const THostMouseEvent& Mouse) = 0;
+  virtual void MouseMove(const THostPoint& Pos) { (void)Pos; }
+  virtual void MouseDown(const THostMouseEvent& Mouse) { (void)Mouse; }
+  virtual void MouseUp(const THostMouseEvent& Mouse) { (void)Mouse; }
   // The second left click within the double-click time, right after its MouseDown.
-  virtual void DblClick() = 0;
-  virtual void MouseWheelUp() = 0; // once per notch
-  virtual void MouseWheelDown() = 0;
+  virtual void DblClick() {}
+  virtual void MouseWheelUp() {} // once per notch
+  virtual void MouseWheelDown() {}
   // The player asks to close the window (its close button, Alt+F4). Nothing closes by itself.
   virtual void CloseRequest() {}
   // Game controllers, all of them alike. A button goes down and up; an axis reports its new

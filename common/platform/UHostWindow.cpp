@@ -51,18 +51,7 @@ char32_t ControlCharOfKey(std::uint16_t Key) {
 }
 
 // Where events go while nobody takes them.
-class TIgnoredInput final : public IHostInput {
-public:
-  void KeyDown(std::uint16_t) override {}
-  void KeyUp(std::uint16_t) override {}
-  void KeyPress(char32_t) override {}
-  void MouseMove(const THostPoint&) override {}
-  void MouseDown(const THostMouseEvent&) override {}
-  void MouseUp(const THostMouseEvent&) override {}
-  void DblClick() override {}
-  void MouseWheelUp() override {}
-  void MouseWheelDown() override {}
-};
+class TIgnoredInput final : public IHostInput {};
 
 class TIgnoredListener final : public IHostListener {
 public:

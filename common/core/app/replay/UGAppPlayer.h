@@ -115,14 +115,6 @@ private:
     explicit TConsoleInput(TGAppPlayer& AOwner)
         : FOwner(AOwner) {}
     void KeyDown(std::uint16_t Key) override;
-    void KeyUp(std::uint16_t) override {}
-    void KeyPress(char32_t) override {}
-    void MouseMove(const THostPoint&) override {}
-    void MouseDown(const THostMouseEvent&) override {}
-    void MouseUp(const THostMouseEvent&) override {}
-    void DblClick() override {}
-    void MouseWheelUp() override {}
-    void MouseWheelDown() override {}
     void CloseRequest() override;
 
   private:
