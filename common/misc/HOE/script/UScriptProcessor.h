@@ -14,7 +14,6 @@
 #include <string>
 
 class TDynProperties;
-class TGameObject;
 class TObjectWrapper;
 class TScriptObjects;
 
