@@ -451,6 +451,79 @@ TEST_F(ContentChecker, EventsThatCallAFunctionNoScriptDeclaresAreErrors) {
   EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
 }
 
+// A misspelt location in a script fails the move while playing; a location of the game, in any
+// case, is fine (the scripts' strings are checked as resources).
+TEST_F(ContentChecker, ScriptsThatNameALocationTheGameDoesNotHaveAreErrors) {
+  Write("loc/Room.loc",
+        Replaced(CLocation, "  var Shown = \"Cursor.ani\";\n",
+                 "  var Shown = \"Cursor.ani\";\n  GameScreen.FadeToLocation('Bakry.loc');\n"
+                 "  GameScreen.FadeToLocation(\"room.LOC\"); var s = 'a.loc b';\n"));
+  const TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 6,
+                  "the location \"Bakry.loc\" (Script of Room) is missing (loc/Bakry.loc)"))
+      << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 1u) << Listing(F);
+}
+
+// The checker cannot see a guard, so speech that a hot spot's hover queues is a warning: at the
+// call, whether the hook queues it itself or through the functions it calls.
+TEST_F(ContentChecker, SpeechQueuedFromTheHotSpotHookIsAWarningAtItsCall) {
+  std::string Location = Replaced(CLocation, "OnActivate=\"Started()\"",
+                                  "OnActivate=\"Started()\" OnHotSpot=\"Hover()\"");
+  Location = Replaced(Location, "function Started() {",
+                      "function Hover() { return Deeper(); }\n"
+                      "function Deeper() {\n  CurrentLocation.MC.AddSpeechCue('Zari', 'x');\n"
+                      "  return false;\n}\nfunction Started() {");
+  Write("loc/Room.loc", Location);
+  TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 6,
+                  "AddSpeechCue queues speech from OnHotSpot of Room through Hover() through "
+                  "Deeper()",
+                  TSeverity::Warning))
+      << Listing(F);
+  EXPECT_EQ(F.WarningCount(), 1u) << Listing(F);
+
+  // Said on a click, the same line is no finding.
+  Location = Replaced(CLocation, "function Started() {",
+                      "function Clicked() { Player.Say('x'); }\nfunction Started() {");
+  Write("loc/Room.loc", Location);
+  F = Check();
+  EXPECT_EQ(F.Items().size(), 0u) << Listing(F);
+}
+
+// A thing to find that no click can reach: off the screen or under the play screen's panel.
+TEST_F(ContentChecker, ObjectsToFindOffTheScreenOrUnderThePanel) {
+  Write("win/GameScreen.win",
+        "<Widget ClassName=\"TGWindow\" Name=\"GameScreen\" Left=\"0\" Top=\"0\" "
+        "Width=\"800\" Height=\"600\">\n"
+        "  <Widget ClassName=\"TGPicture\" Name=\"GameInterface\" Left=\"0\" Top=\"480\" "
+        "Width=\"800\" Height=\"120\" GfxURL=\"Pic.png\"/>\n"
+        "</Widget>\n");
+  std::string Location =
+      Replaced(CLocation, "<Object ID=\"A\" GfxURL=\"Pic.png\" Left=\"1\" Top=\"1\"",
+               "<Object ID=\"A\" GfxURL=\"Pic.png\" Left=\"900\" Top=\"1\"");
+  Location = Replaced(Location, "<Object ID=\"B\" GfxURL=\"Pic.png\" Left=\"1\" Top=\"1\"",
+                      "<Object ID=\"B\" GfxURL=\"Pic.png\" Left=\"100\" Top=\"500\"");
+  Location = Replaced(Location, "<Object ID=\"C\" GfxURL=\"Pic.png\" Left=\"1\" Top=\"1\"",
+                      "<Object ID=\"C\" GfxURL=\"Pic.png\" Left=\"100\" Top=\"478\"");
+  Write("loc/Room.loc", Location);
+  const TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 11,
+                  "the object \"A\", which the item pages may list, lies "
+                  "off the screen (its box (900, 1)-(908, 9)"))
+      << Listing(F);
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 12,
+                  "\"B\", which the item pages may list, lies under the "
+                  "panel (0, 480)-(800, 600)"))
+      << Listing(F);
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 15,
+                  "\"C\", which the item pages may list, shows less than "
+                  "half of its box",
+                  TSeverity::Warning))
+      << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 2u) << Listing(F);
+}
+
 TEST_F(ContentChecker, ScriptsNameResourcesThatMustExist) {
   Write("loc/Room.loc", Replaced(CLocation, "\"Cursor.ani\"", "\"Comix\\\\Gone.ani\""));
   const TFindings F = Check();

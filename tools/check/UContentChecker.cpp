@@ -159,6 +159,7 @@ TFindings TContentChecker::Check(const std::string& Path) {
     for (const TScriptSite& Site : AllSites) {
       Scripts.CheckObjectNames(Site, Exists);
     }
+    Scripts.CheckHotSpotSpeech(AllSites);
     // The game joins every script: a function declared in any of them may be called from any
     // event or condition.
     std::set<std::string> Declared;
@@ -175,6 +176,7 @@ TFindings TContentChecker::Check(const std::string& Path) {
       }
     }
     LocationChecks.LoadWorld();
+    LocationChecks.CheckPlacement();
     LocationChecks.CheckDistributions(FOptions.DealRounds);
   });
   Step();

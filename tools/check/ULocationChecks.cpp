@@ -1,6 +1,7 @@
 #include "ULocationChecks.h"
 
 #include "base/UGError.h"
+#include "base/UGFormat.h"
 #include "base/UGRandom.h"
 #include "base/UGStrUtils.h"
 #include "locations/ULocation.h"
@@ -19,6 +20,24 @@ std::string Quoted(std::string_view Text) {
 // "loc\Harbour.loc" is the location "Harbour.loc".
 std::string LocationURL(const std::string& File) {
   return FileNameToURL("\\" + File);
+}
+
+constexpr float CScreenWidth = 800;
+constexpr float CScreenHeight = 600;
+constexpr const char* CPlayScreenFile = "win\\GameScreen.win";
+constexpr const char* CPanelName = "GameInterface";
+
+float Area(const TGRectFloat& R) {
+  return std::max(0.0f, R.Right - R.Left) * std::max(0.0f, R.Bottom - R.Top);
+}
+
+TGRectFloat Intersection(const TGRectFloat& A, const TGRectFloat& B) {
+  return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+          std::min(A.Bottom, B.Bottom)};
+}
+
+std::string Describe(const TGRectFloat& R) {
+  return Format("(%.0f, %.0f)-(%.0f, %.0f)", {R.Left, R.Top, R.Right, R.Bottom});
 }
 
 template <class F>
@@ -225,6 +244,70 @@ void TLocationChecks::DealOnce(TLocationFile& L, uint32_t Seed, bool& Reported) 
                             " that no object can fill (too few objects with a page "
                             "range that takes them): the page lists fewer objects");
       Reported = true;
+    }
+  }
+}
+
+int32_t TLocationChecks::ObjectLine(const TLocationFile& L, const std::string& ID) const {
+  const auto Found = L.Objects.find(UpperCase(ID));
+  return Found == L.Objects.end() ? 1 : Found->second;
+}
+
+// The panel's rectangle on the screen, from the play screen's window file; none (empty) when
+// the content has no such panel.
+TGRectFloat PanelRect(TContentFiles& Files) {
+  if (!Files.Exists(CPlayScreenFile) || !Files.XML(CPlayScreenFile).Parsed()) {
+    return {};
+  }
+  TGRectFloat Found{};
+  ForEachElement(Files.XML(CPlayScreenFile).Root.get(), [&](const TGXMLNode* N) {
+    if (N->Name() == "Widget" && N->GetStrAttrDef("Name", "") == CPanelName &&
+        N->GetBoolAttrDef("Visible", true)) {
+      const float Left = static_cast<float>(N->GetIntAttrDef("Left", 0));
+      const float Top = static_cast<float>(N->GetIntAttrDef("Top", 0));
+      Found = {Left, Top, Left + static_cast<float>(N->GetIntAttrDef("Width", 0)),
+               Top + static_cast<float>(N->GetIntAttrDef("Height", 0))};
+    }
+  });
+  return Found;
+}
+
+void TLocationChecks::CheckPlacement() {
+  const TGRectFloat Screen{0, 0, CScreenWidth, CScreenHeight};
+  const TGRectFloat Panel = PanelRect(FFiles);
+  for (const TLocationFile& L : FLocations) {
+    const auto Loaded = FLoaded.find(L.File);
+    auto* Location = Loaded == FLoaded.end() ? nullptr : TryObjectCast<TLocation>(Loaded->second);
+    if (!Location) {
+      continue;
+    }
+    TGameObjectCollection* Objects = Location->Objects();
+    for (int I = 0; I < Objects->Count(); ++I) {
+      const TGameObject* Obj = Objects->ItemsReadOnly(I);
+      const TGRectFloat& Box = Obj->BoundingRect();
+      const float Whole = Area(Box);
+      if (Obj->PageMax() <= 0 || Whole <= 0) {
+        continue;
+      }
+      const float OnScreen = Area(Intersection(Box, Screen));
+      const float Clickable = OnScreen - Area(Intersection(Intersection(Box, Screen), Panel));
+      const std::string What =
+          "the object " + Quoted(Obj->ID()) + ", which the item pages may list, ";
+      const int32_t Line = ObjectLine(L, Obj->ID());
+      if (OnScreen <= 0) {
+        FFindings.Error(L.File, Line,
+                        What + "lies off the screen (its box " + Describe(Box) +
+                            ", the screen (0, 0)-(800, 600)): a player can never find it");
+      } else if (Clickable <= 0) {
+        FFindings.Error(L.File, Line,
+                        What + "lies under the panel " + Describe(Panel) + " (its box " +
+                            Describe(Box) + "): a player can never click it");
+      } else if (Clickable < Whole / 2) {
+        FFindings.Warning(L.File, Line,
+                          What + "shows less than half of its box " + Describe(Box) +
+                              " above the panel " + Describe(Panel) +
+                              " and on the screen: it is hard to find");
+      }
     }
   }
 }

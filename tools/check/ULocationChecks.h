@@ -30,6 +30,11 @@ public:
   // Each loaded location's item pages dealt Rounds times from different random seeds (the
   // deal shuffles): the dealer's failures, and "Random" places that no object fills.
   void CheckDistributions(int Rounds);
+  // In each loaded hidden-object location, the objects a player must find (those the item
+  // pages may list: "PageMax" above 0) that lie off the screen or under the play screen's
+  // panel ("GameInterface" of "win\\GameScreen.win"): an error when no part of them can be
+  // clicked, a warning when most of them is hidden.
+  void CheckPlacement();
   // Whether some location has an object of that ID (case ignored), once CheckIDs has run.
   bool HasObject(const std::string& ID) const;
   // The locations as loaded (for other checks), by file.
@@ -52,6 +57,7 @@ private:
   // its own, else the root.
   int32_t FailingObjectLine(const TLocationFile& L) const;
   void DealOnce(TLocationFile& L, uint32_t Seed, bool& Reported);
+  int32_t ObjectLine(const TLocationFile& L, const std::string& ID) const;
 
   TContentFiles& FFiles;
   TFindings& FFindings;

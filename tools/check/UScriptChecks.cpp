@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -323,6 +324,47 @@ std::vector<TScriptName> ScriptFunctionsCalled(std::string_view Code) {
   return Names;
 }
 
+std::vector<TScriptFunction> ScriptFunctionBodies(std::string_view Code) {
+  const std::string B = ReadScriptText(Code).Blanked;
+  std::vector<TScriptFunction> Functions;
+  ForEachBareName(B, [&](const std::string& Name, size_t At, size_t After) {
+    if (!FollowsFunctionKeyword(B, At) || After >= B.size() || B[After] != '(') {
+      return;
+    }
+    const size_t Open = B.find('{', After);
+    if (Open == std::string::npos) {
+      return;
+    }
+    int Depth = 0;
+    size_t Close = Open;
+    for (; Close < B.size(); ++Close) {
+      Depth += B[Close] == '{' ? 1 : B[Close] == '}' ? -1 : 0;
+      if (Depth == 0) {
+        break;
+      }
+    }
+    Functions.push_back(TScriptFunction{Name, LineAt(B, At), B.substr(Open + 1, Close - Open - 1),
+                                        LineAt(B, Open)});
+  });
+  return Functions;
+}
+
+std::vector<TScriptName> ScriptSpeechCalls(std::string_view Code) {
+  const std::string B = ReadScriptText(Code).Blanked;
+  std::vector<TScriptName> Calls;
+  for (const char* Method : {"AddSpeechCue", "Say"}) {
+    const std::string M = Method;
+    for (size_t At = B.find(M); At != std::string::npos; At = B.find(M, At + 1)) {
+      const size_t Before = At == 0 ? std::string::npos : B.find_last_not_of(" \t\r\n", At - 1);
+      const size_t After = SkipBlanks(B, At + M.size());
+      if (Before != std::string::npos && B[Before] == '.' && After < B.size() && B[After] == '(') {
+        Calls.push_back(TScriptName{M, LineAt(B, At)});
+      }
+    }
+  }
+  return Calls;
+}
+
 void TScriptSite::Append(int32_t FileLine, const std::string& Text) {
   const int32_t CodeLine = 1 + static_cast<int32_t>(std::count(Code.begin(), Code.end(), '\n'));
   if (Pieces.empty()) {
@@ -366,6 +408,55 @@ void TScriptChecks::CheckObjectNames(const TScriptSite& Site,
       FFindings.Error(Site.File, Site.FileLineOf(Name.Line),
                       Site.What + " names the object \"" + Name.Name +
                           "\", which no location has (O." + Name.Name + " is a blank object)");
+    }
+  }
+}
+
+void TScriptChecks::CheckHotSpotSpeech(const std::vector<TScriptSite>& Sites) {
+  struct TDeclared {
+    const TScriptSite* Site;
+    TScriptFunction Function;
+  };
+  std::map<std::string, TDeclared> Functions;
+  for (const TScriptSite& Site : Sites) {
+    if (Site.IsProgram) {
+      for (TScriptFunction& F : ScriptFunctionBodies(Site.Code)) {
+        std::string Name = F.Name;
+        Functions.emplace(std::move(Name), TDeclared{&Site, std::move(F)});
+      }
+    }
+  }
+  for (const TScriptSite& Site : Sites) {
+    if (Site.IsProgram || Site.What.rfind("OnHotSpot", 0) != 0) {
+      continue;
+    }
+    // The hook's own code, then each function it reaches, once.
+    std::set<std::string> Seen;
+    std::vector<std::pair<std::string, std::string>> Todo; // function, the path to it
+    const auto Visit = [&](const std::string& Code, const TScriptSite& Where, int32_t FirstLine,
+                           const std::string& Path) {
+      for (const TScriptName& Call : ScriptSpeechCalls(Code)) {
+        FFindings.Warning(Where.File, Where.FileLineOf(FirstLine + Call.Line - 1),
+                          Call.Name + " queues speech from " + Site.What + Path +
+                              ", which runs every frame the pointer rests on a hot spot: the "
+                              "line comes back as soon as the player closes it (say it from "
+                              "the hot spot's click, or once)");
+      }
+      for (const TScriptName& Called : ScriptFunctionsCalled(Code)) {
+        if (Seen.insert(Called.Name).second) {
+          Todo.emplace_back(Called.Name, Path + " through " + Called.Name + "()");
+        }
+      }
+    };
+    Visit(Site.Code, Site, 1, "");
+    while (!Todo.empty()) {
+      const auto [Name, Path] = Todo.back();
+      Todo.pop_back();
+      const auto Found = Functions.find(Name);
+      if (Found != Functions.end()) {
+        Visit(Found->second.Function.Body, *Found->second.Site, Found->second.Function.BodyLine,
+              Path);
+      }
     }
   }
 }

@@ -79,6 +79,19 @@ std::vector<TScriptName> ScriptFunctionsDeclared(std::string_view Code);
 // language's own (keywords, parseInt, String...).
 std::vector<TScriptName> ScriptFunctionsCalled(std::string_view Code);
 
+// A function a script declares as "function Name(...) { ... }": the script's line of its name,
+// and its body (between the braces, comments and literals blanked) with the script's line the
+// body starts on.
+struct TScriptFunction {
+  std::string Name;
+  int32_t Line = 1;
+  std::string Body;
+  int32_t BodyLine = 1;
+};
+std::vector<TScriptFunction> ScriptFunctionBodies(std::string_view Code);
+// The calls that queue a line of speech (".AddSpeechCue(", ".Say("), named by the method.
+std::vector<TScriptName> ScriptSpeechCalls(std::string_view Code);
+
 class TScriptChecks {
 public:
   explicit TScriptChecks(TFindings& Findings);
@@ -96,6 +109,10 @@ public:
   // Every function an event or condition calls by name that no script of the game declares
   // (the game's scripts are joined: any of them may declare it): an error at its line.
   void CheckFunctionsCalled(const TScriptSite& Site, const std::set<std::string>& Declared);
+  // A location's "OnHotSpot" runs every frame the pointer rests on a hot spot: speech it queues,
+  // itself or through the functions it calls, comes back as soon as the player closes it. A
+  // warning at the call that queues it (a guard the checker cannot see may make it fine).
+  void CheckHotSpotSpeech(const std::vector<TScriptSite>& Sites);
 
 private:
   TFindings& FFindings;

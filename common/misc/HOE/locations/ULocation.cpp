@@ -347,6 +347,14 @@ void TDealer::AddSimpleObject(TGameObject* Obj) {
     }
   }
   if (Obj->PageMin() > 0) {
+    // Room only on a page that lists a hidden object is the author's puzzle: say so.
+    for (int Number = First; Number <= Last; ++Number) {
+      if (Page(Number - 1)->SpaceLeft() > 0) {
+        throw Error("Failed to add game object %s - no spare page space found: page %d lists a "
+                    "hidden object, and such a page takes only hidden objects at random",
+                    Obj->ID(), int64_t{Number});
+      }
+    }
     NoRoom(Obj);
   }
   // An object without a lower bound that finds no room is left out for good.

@@ -160,6 +160,14 @@ TEST_F(LocationRules, DealingFailuresNameWhatWentWrong) {
       Obj("Lid", "") + Obj("Gem", "HiddenBy=\"Lid\" PageMin=\"1\" PageMax=\"1\"") + "</Location>"));
   EXPECT_ERROR_TEXT(N->FillItemsDistribution(),
                     "Failed to add game object Gem - no spare page space found.");
+  // A page that lists a hidden object takes no plain object at random: the reason is named.
+  auto* B = ObjectCast<TLocation>(World.Load(
+      R"(<Location ID="Blue"><ItemsDistribution><Page Capacity="2" MasterObjectPage="False"><Item ID="Pin"/><Item ID="Random"/></Page></ItemsDistribution>)" +
+      Obj("Box", "") + Obj("Pin", "HiddenBy=\"Box\" PageMin=\"1\" PageMax=\"1\"") +
+      Obj("Cup", "PageMin=\"1\" PageMax=\"1\"") + "</Location>"));
+  EXPECT_ERROR_TEXT(B->FillItemsDistribution(),
+                    "Failed to add game object Cup - no spare page space found: page 1 lists a "
+                    "hidden object, and such a page takes only hidden objects at random");
 }
 
 TEST_F(LocationRules, EventsRunTheirStepsAndResumeWhereTheyStood) {
