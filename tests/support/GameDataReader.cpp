@@ -1,9 +1,7 @@
 #include "GameDataReader.h"
 
-#include "base/UGFastStringList.h"
 #include "base/UGStrUtils.h"
 #include "io/UGStream.h"
-#include "io/UGZlib.h"
 #include "player/UProfileFiles.h"
 #include "sfs/UGSingleFileSystem.h"
 
@@ -48,22 +46,7 @@ bool TProfileReader::Sound() const {
 }
 
 std::vector<std::string> TProfileReader::Entries() const {
-  TProfileArchive Archive = TProfileFiles(FFileName).OpenForReading();
-  if (!Archive) {
-    throw std::runtime_error("No profile " + FFileName);
-  }
-  TGFastStringList List;
-  Archive->MakeFileList(List, "", true);
-  std::vector<std::string> Paths;
-  for (int I = 0; I < List.Count(); ++I) {
-    std::string P = List[I];
-    if (!P.empty() && P.front() == '\\') {
-      P.erase(0, 1);
-    }
-    Paths.push_back(P);
-  }
-  std::sort(Paths.begin(), Paths.end());
-  return Paths;
+  return TProfileFiles(FFileName).EntryPaths();
 }
 
 std::string TProfileReader::Entry(const std::string& Path) const {
@@ -78,12 +61,7 @@ std::string TProfileReader::Entry(const std::string& Path) const {
 }
 
 TGObjectPtr<TGXMLNode> TProfileReader::XML(const std::string& Path) const {
-  std::string Text = Entry(Path);
-  // The larger entries are zlib streams (their first byte 0x78); the brief information is
-  // plain XML.
-  if (!Text.empty() && static_cast<unsigned char>(Text[0]) == 0x78) {
-    Text = ZDecompress(Text);
-  }
+  const std::string Text = TProfileFiles(FFileName).EntryText(Path);
   TGObjectPtr<TGXMLNode> Node(new TGXMLNode("Entry"));
   try {
     Node->LoadFromString(Text);

@@ -8,13 +8,13 @@
 #include <string>
 #include <sys/wait.h>
 
-// Runs Program --headless Arguments with Environment ("NAME=value ..." or empty); returns the
-// wait status of the run and fills Output with what it wrote to standard output and error.
-inline int RunHeadlessForStatus(const std::string& Program, const std::string& Arguments,
-                                std::string& Output, const std::string& Environment) {
+// Runs a shell command line with Environment ("NAME=value ..." or empty); returns the wait
+// status of the run and fills Output with what it wrote to standard output and error.
+inline int RunCommandForStatus(const std::string& CommandLine, std::string& Output,
+                               const std::string& Environment) {
   // Mesa keeps allocations it never frees: leak reports of a sanitizer build are not ours.
-  std::string Command = "ASAN_OPTIONS=detect_leaks=0 " + Environment + " " + Program +
-                        " --headless " + Arguments + " 2>&1";
+  const std::string Command =
+      "ASAN_OPTIONS=detect_leaks=0 " + Environment + " " + CommandLine + " 2>&1";
   FILE* Pipe = ::popen(Command.c_str(), "r");
   if (!Pipe) {
     return -1;
@@ -25,6 +25,12 @@ inline int RunHeadlessForStatus(const std::string& Program, const std::string& A
     Output.append(Buffer.data(), N);
   }
   return ::pclose(Pipe);
+}
+
+// Runs Program --headless Arguments, as RunCommandForStatus.
+inline int RunHeadlessForStatus(const std::string& Program, const std::string& Arguments,
+                                std::string& Output, const std::string& Environment) {
+  return RunCommandForStatus(Program + " --headless " + Arguments, Output, Environment);
 }
 
 // The exit code of a run of RunHeadlessForStatus (-1 when it did not exit).
@@ -59,6 +65,12 @@ inline int EndingSignal(int Status) {
 inline int RunProgram(const std::string& Program, const std::string& Arguments, std::string& Output,
                       const std::string& Environment = "") {
   return ExitCodeOf(RunProgramForStatus(Program, Arguments, Output, Environment));
+}
+
+// As RunCommandForStatus; returns the command's exit code (-1 when it did not exit).
+inline int RunCommand(const std::string& CommandLine, std::string& Output,
+                      const std::string& Environment = "") {
+  return ExitCodeOf(RunCommandForStatus(CommandLine, Output, Environment));
 }
 
 // The crash report a run's output names ("Crash report written to <path>"), or "".

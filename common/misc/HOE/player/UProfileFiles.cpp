@@ -1,10 +1,13 @@
 #include "player/UProfileFiles.h"
 
 #include "base/UGDebug.h"
+#include "base/UGError.h"
+#include "base/UGFastStringList.h"
 #include "base/UGStrUtils.h"
 #include "io/UGCRC32.h"
 #include "io/UGFileUtils.h"
 #include "io/UGStream.h"
+#include "io/UGZlib.h"
 #include "object/UGObject.h"
 #include "sfs/UGSingleFileSystem.h"
 
@@ -12,6 +15,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -141,6 +145,47 @@ TProfileArchive TProfileFiles::OpenForReading() const {
   }
   return TProfileArchive(
       new TGSingleFileSystem(nullptr, FPlrFileName, fmOpenRead | fmShareDenyNone, true));
+}
+
+TProfileArchive TProfileFiles::OpenExisting() const {
+  TProfileArchive Archive = OpenForReading();
+  if (!Archive) {
+    throw Error("File %s not found", FPlrFileName);
+  }
+  return Archive;
+}
+
+std::vector<std::string> TProfileFiles::EntryPaths() const {
+  TProfileArchive Archive = OpenExisting();
+  TGFastStringList List;
+  Archive->MakeFileList(List, "", true);
+  std::vector<std::string> Paths;
+  for (int I = 0; I < List.Count(); ++I) {
+    std::string P = List[I];
+    if (!P.empty() && P.front() == '\\') {
+      P.erase(0, 1);
+    }
+    Paths.push_back(P);
+  }
+  std::sort(Paths.begin(), Paths.end());
+  return Paths;
+}
+
+std::string TProfileFiles::EntryText(const std::string& Path) const {
+  TProfileArchive Archive = OpenExisting();
+  if (!Archive->FileExists(Path)) {
+    throw Error("No entry \"%s\" in %s", Path, FPlrFileName);
+  }
+  try {
+    std::string Bytes = ReadEntry(*Archive, Path);
+    // A zlib stream starts with 0x78; XML never does.
+    if (!Bytes.empty() && static_cast<unsigned char>(Bytes[0]) == 0x78) {
+      Bytes = ZDecompress(Bytes);
+    }
+    return Bytes;
+  } catch (const std::exception& E) {
+    throw Error("Entry \"%s\" of %s cannot be read: %s", Path, FPlrFileName, ErrorText(E));
+  }
 }
 
 void TProfileFiles::Write(const TEntries& Entries,

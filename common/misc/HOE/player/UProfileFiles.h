@@ -46,6 +46,12 @@ public:
   // old version untouched, when anything fails.
   using TEntries = std::vector<std::pair<std::string, std::string>>;
   void Write(const TEntries& Entries, const std::function<bool(const std::string& Path)>& Keep);
+  // The paths of the archive's entries ("Brief.cfg", "loc\\Harbour.loc"...), sorted; raises
+  // when there is no archive.
+  std::vector<std::string> EntryPaths() const;
+  // An entry as text: the larger entries are kept as zlib streams, which this undoes; the brief
+  // is plain XML. Raises naming the entry and the file when it is missing or unreadable.
+  std::string EntryText(const std::string& Path) const;
   // Rewrites the checksum of the archive as it is (durably).
   void UpdateChecksum();
   // Deletes the archive and its checksum (missing files are no error).
@@ -56,6 +62,8 @@ public:
   static void RecoverFolder(const std::string& Folder);
 
 private:
+  TProfileArchive OpenExisting() const;
+
   std::string FPlrFileName;
 };
 
