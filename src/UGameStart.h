@@ -6,6 +6,9 @@
 class TGAbstractStartupLog;
 class TGameData;
 
+// Raises an error naming the game's locations when "--start-location" names none of them (a
+// later failure would say less); a name in another letter case becomes the file's own.
+void CheckStartLocationSwitch();
 // Reads the profile list and selects its current profile; the log names it. Raises what the
 // profiles' reading raises, with nothing left started.
 TGameData* StartGame(TGAbstractStartupLog& Log);

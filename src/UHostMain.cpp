@@ -131,13 +131,15 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
         return false;
       }
       Options.Filter = Filter;
-    } else if (A == "--screenshot" || A == "--screenshot-window" || A == "--resources") {
+    } else if (A == "--screenshot" || A == "--screenshot-window" || A == "--resources" ||
+               A == "--data") {
       std::string V = Value(A.c_str());
       if (V.empty()) {
         return false;
       }
       (A == "--screenshot"          ? Options.Screenshot
        : A == "--screenshot-window" ? Options.WindowScreenshot
+       : A == "--data"              ? Options.DataRoot
                                     : Options.Resources) = V;
     } else {
       Options.Args.push_back(A);
@@ -201,7 +203,8 @@ void ResolvePaths(THostOptions& Options) {
   if (!::getcwd(StartFolder, sizeof(StartFolder))) {
     return;
   }
-  for (std::string* Path : {&Options.Screenshot, &Options.WindowScreenshot, &Options.Resources}) {
+  for (std::string* Path :
+       {&Options.Screenshot, &Options.WindowScreenshot, &Options.Resources, &Options.DataRoot}) {
     if (!Path->empty() && Path->front() != '/' &&
         (Path != &Options.Resources || FileExists(*Path) || DirectoryExists(*Path))) {
       *Path = std::string(StartFolder) + "/" + *Path;
@@ -378,6 +381,11 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
   TDisplayChoice Display;
   try {
     Frame = std::make_unique<TGAppFramework>(Folder);
+    if (!Options.DataRoot.empty()) {
+      Frame->AppInfo().SetAppDataFolder(Options.DataRoot);
+    } else if (Options.OwnDataFolder) {
+      Frame->AppInfo().SetAppDataFolder(Frame->AppInfo().AppDataFolder() + "/Viewer");
+    }
     if (Options.CrashReports) {
       InstallCrashReports(Program, Frame->AppInfo(), Options.CommandLine);
     }
@@ -395,6 +403,8 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
                      Program, Played.c_str());
         return 1;
       }
+      std::fprintf(stderr, "%s: another copy is playing the data folder %s: its window is raised\n",
+                   Program, Played.c_str());
       Guard->NotifyFirst();
       return 0;
     }

@@ -45,6 +45,12 @@ struct THostOptions {
   std::optional<TGScaleMode> Scale;
   std::optional<TGScaleFilter> Filter;
   std::string Resources = "Resources.sfs";
+  // --data DIR: the folder everything of the player's lands in (profiles, recordings, crash
+  // reports, caches), instead of the per-user one named after the product.
+  std::string DataRoot;
+  // The run keeps its data in a folder of its own below the product's ("Viewer"), so that it
+  // never meets a game playing the player's data (a viewer of one resource).
+  bool OwnDataFolder = false;
   bool Cache = false;
   bool QuitAtMenu = false;       // end the run when the main menu is first shown
   bool ReportMemory = false;     // print the peak resident memory at exit

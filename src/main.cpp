@@ -42,6 +42,11 @@ constexpr const char* CHelp =
     "  --after-replay N    a headless replay ends N frames after its recording's last frame\n"
     "                      (default 0), with exit status 0\n"
     "  --resources PATH    the content: an archive (.sfs) or a folder\n"
+    "  --data DIR          the player's data (profiles, recordings, crash reports) in DIR\n"
+    "                      instead of ~/.local/share/<company>/<product>/<version>\n"
+    "  --start-location URL\n"
+    "                      a new profile's first location (\"Harbour.loc\"); the flag file\n"
+    "                      configs/StartLoc.cnf beside the program does the same\n"
     "  --cache             convert the pictures once into the cache folder\n"
     "  --quit-at-menu      end when the main menu is first shown\n"
     "  --report-memory     print the peak resident memory at exit\n"
@@ -92,6 +97,7 @@ TGWindow* CreateFirstWindow(TGAbstractStartupLog& Log, const THostOptions& Optio
       AD->SetSoundVolume(0);
     }
   }
+  CheckStartLocationSwitch();
   // The menu lists the profiles and plays the current one: without them there is no game.
   try {
     StartGame(Log);

@@ -3,6 +3,7 @@
 #include "ProgramRunner.h"
 #include "graphics/UGBitmap.h"
 #include "io/UGStream.h"
+#include "platform/UHostServices.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,18 @@ TEST(Viewer, ShowsEveryPictureFormatAlikeFromFolderArchiveAndCache) {
     EXPECT_EQ(Show(URL, "--cache", Out), FromArchive) << Out;
     EXPECT_EQ(Out.find("Caching gfx"), std::string::npos) << Out;
   }
+}
+
+// A game playing the player's data must not stop the viewer of a picture or a location: the
+// viewer keeps its data in a folder of its own.
+TEST(Viewer, ShowsAResourceWhileAGamePlaysThePlayersData) {
+  std::filesystem::remove_all(Scratch("data"));
+  TSingleInstanceGuard Game("Hidden Harbour",
+                            Scratch("data") + "/Lantern Works/Hidden Harbour/1.00/Data");
+  ASSERT_TRUE(Game.Acquire());
+  std::string Out;
+  EXPECT_GT(Show("Demo\\Lantern.png", "--headless", Out).size(), 1500u) << Out;
+  EXPECT_GT(Show("Harbour.loc", "--headless --frames 2", Out).size(), 1500u) << Out;
 }
 
 TEST(Viewer, ReportsMissingResourcesAndBadCommandLines) {

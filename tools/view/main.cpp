@@ -259,6 +259,9 @@ int main(int Argc, char** Argv) {
   if (!Options.Screenshot.empty() && Options.Frames == 0) {
     Options.Frames = 1;
   }
+  // A screen runs over the player's profiles; anything else keeps out of the game's data, so
+  // that a game playing never stops the viewer.
+  Options.OwnDataFolder = ViewedURL.find_first_of(".\\") != std::string::npos;
   TGAppParams Params;
   Params.Width = 800;
   Params.Height = 600;

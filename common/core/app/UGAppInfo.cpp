@@ -47,6 +47,14 @@ TGAppInfo::TGAppInfo(const std::string& ABaseFolder)
   ForceDirectories(FAppDataFolder);
 }
 
+void TGAppInfo::SetAppDataFolder(const std::string& Folder) {
+  FAppDataFolder = Folder;
+  while (FAppDataFolder.size() > 1 && FAppDataFolder.back() == '/') {
+    FAppDataFolder.pop_back();
+  }
+  ForceDirectories(FAppDataFolder);
+}
+
 std::string TGAppInfo::MajorVersion() const {
   return MajorVersionOf(FProductVersion);
 }

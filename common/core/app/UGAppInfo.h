@@ -16,6 +16,8 @@ public:
   std::string MajorVersion() const;
   const std::string& AppBaseFolder() const { return FAppBaseFolder; }
   const std::string& AppDataFolder() const { return FAppDataFolder; }
+  // Another data folder for this run (created when missing): an author's test folder, say.
+  void SetAppDataFolder(const std::string& Folder);
   bool PlaybackMode() const { return FPlaybackMode; }
   void SetPlaybackMode(bool Value) { FPlaybackMode = Value; }
 

@@ -688,14 +688,20 @@ TPlayer* TPlayer::CreateFromProfile(TGObject* AOwner, const std::string& AFileNa
   return P.release();
 }
 
-std::string TPlayer::GetStartLocationURL() const {
+std::string StartLocationSwitch() {
   const std::vector<std::string>& Args = ProgramArguments();
   for (size_t I = 0; I + 1 < Args.size(); ++I) {
-    if (LowerCase(Trim(Args[I])) == "-startloc") {
-      return Args[I + 1];
+    const std::string Name = LowerCase(Trim(Args[I]));
+    if (Name == "--start-location" || Name == "-startloc") {
+      return Trim(Args[I + 1]);
     }
   }
-  return FCM.GetStrPropDef("StartLoc", CFirstLocationURL);
+  return {};
+}
+
+std::string TPlayer::GetStartLocationURL() const {
+  const std::string FromSwitch = StartLocationSwitch();
+  return FromSwitch.empty() ? FCM.GetStrPropDef("StartLoc", CFirstLocationURL) : FromSwitch;
 }
 
 void TPlayer::Destroy() {

@@ -352,3 +352,6 @@ std::vector<std::string> FindLocationFiles(TGResourceLibrary* Library);
 // The program's command line ("-startloc" is read from it).
 void SetProgramArguments(std::vector<std::string> Args);
 const std::vector<std::string>& ProgramArguments();
+// The location "--start-location URL" (or the older "-startloc URL") names for a new profile,
+// trimmed; empty without the switch.
+std::string StartLocationSwitch();
