@@ -524,6 +524,32 @@ TEST_F(ContentChecker, ObjectsToFindOffTheScreenOrUnderThePanel) {
   EXPECT_EQ(F.ErrorCount(), 2u) << Listing(F);
 }
 
+// A listed object without a page range stays in the list while the location may end.
+TEST_F(ContentChecker, AListedObjectWithoutAPageRangeIsAnError) {
+  Write("loc/Room.loc",
+        Replaced(CLocation, "Height=\"8\" PageMin=\"1\" PageMax=\"1\" Caption=\"$Greeting$\"",
+                 "Height=\"8\" Caption=\"$Greeting$\""));
+  const TFindings F = Check();
+  EXPECT_TRUE(
+      Has(F, "loc/Room.loc", 9,
+          "the item \"A\" is listed, but its object has no page range (PageMax 0, line 11)"))
+      << Listing(F);
+}
+
+// The game joins every script: a function two files declare is one function, the last read.
+TEST_F(ContentChecker, AFunctionTwoFilesDeclareIsAWarning) {
+  Write("loc/Hall.loc", "<Location ID=\"Hall\" Class=\"TSimpleLocation\">\n"
+                        "  <Script>function Started() { return 1; }</Script>\n"
+                        "</Location>\n");
+  const TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 4,
+                  "the function Started() is also declared in loc/Hall.loc "
+                  "(line 2)",
+                  TSeverity::Warning))
+      << Listing(F);
+  EXPECT_EQ(F.ErrorCount(), 0u) << Listing(F);
+}
+
 TEST_F(ContentChecker, ScriptsNameResourcesThatMustExist) {
   Write("loc/Room.loc", Replaced(CLocation, "\"Cursor.ani\"", "\"Comix\\\\Gone.ani\""));
   const TFindings F = Check();

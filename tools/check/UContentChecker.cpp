@@ -162,14 +162,7 @@ TFindings TContentChecker::Check(const std::string& Path) {
     Scripts.CheckHotSpotSpeech(AllSites);
     // The game joins every script: a function declared in any of them may be called from any
     // event or condition.
-    std::set<std::string> Declared;
-    for (const TScriptSite& Site : AllSites) {
-      if (Site.IsProgram) {
-        for (const TScriptName& F : ScriptFunctionsDeclared(Site.Code)) {
-          Declared.insert(F.Name);
-        }
-      }
-    }
+    std::set<std::string> Declared = Scripts.CheckFunctionsDeclaredOnce(AllSites);
     for (const TScriptSite& Site : AllSites) {
       if (!Site.IsProgram) {
         Scripts.CheckFunctionsCalled(Site, Declared);

@@ -111,6 +111,25 @@ void TLocationChecks::CheckNamed(const TLocationFile& L, const TGXMLNode* Node,
                            : ""));
 }
 
+// A listed object counts among the things left only with a page range: without one the list
+// shows it while the location may end as if it were found.
+void TLocationChecks::CheckListedCounts(const TLocationFile& L, const TGXMLNode* Item,
+                                        const std::string& ID) {
+  for (const TGXMLNode* O : *L.XML->Root->GetChilds("Object")) {
+    if (SameText(O->GetStrAttrDef("ID", ""), Trim(ID))) {
+      if (O->GetIntAttrDef("PageMax", 0) <= 0) {
+        FFindings.Error(L.File, L.XML->LineOf(Item),
+                        "the item " + Quoted(Trim(ID)) +
+                            " is listed, but its object has no page range (PageMax 0, line " +
+                            std::to_string(L.XML->LineOf(O)) +
+                            "): it never counts among the things left, and the location may "
+                            "end while it is still listed");
+      }
+      return;
+    }
+  }
+}
+
 void TLocationChecks::CheckNamedObjects(const TLocationFile& L) {
   const TGXMLNode* Root = L.XML->Root.get();
   for (const TGXMLNode* Items : *Root->GetChilds("ItemsDistribution")) {
@@ -119,6 +138,7 @@ void TLocationChecks::CheckNamedObjects(const TLocationFile& L) {
         const std::string ID = Item->GetStrAttrDef("ID", "");
         if (!SameText(ID, "Random")) {
           CheckNamed(L, Item, ID, "the item", false);
+          CheckListedCounts(L, Item, ID);
         }
       }
     }

@@ -50,6 +50,7 @@ private:
   };
   void CollectObjects(TLocationFile& L);
   void CheckNamedObjects(const TLocationFile& L);
+  void CheckListedCounts(const TLocationFile& L, const TGXMLNode* Item, const std::string& ID);
   void CheckNamed(const TLocationFile& L, const TGXMLNode* Node, const std::string& ID,
                   const char* What, bool AnyLocation);
   TBaseLocation* Load(const TLocationFile& L);

@@ -412,6 +412,31 @@ void TScriptChecks::CheckObjectNames(const TScriptSite& Site,
   }
 }
 
+std::set<std::string>
+TScriptChecks::CheckFunctionsDeclaredOnce(const std::vector<TScriptSite>& Sites) {
+  std::map<std::string, std::pair<const TScriptSite*, int32_t>> First;
+  std::set<std::string> Declared;
+  for (const TScriptSite& Site : Sites) {
+    if (!Site.IsProgram) {
+      continue;
+    }
+    for (const TScriptName& F : ScriptFunctionsDeclared(Site.Code)) {
+      Declared.insert(F.Name);
+      const int32_t Line = Site.FileLineOf(F.Line);
+      const auto [It, New] = First.emplace(F.Name, std::make_pair(&Site, Line));
+      if (!New && It->second.first->File != Site.File) {
+        FFindings.Warning(Site.File, Line,
+                          "the function " + F.Name + "() is also declared in " +
+                              FindingPath(It->second.first->File) + " (line " +
+                              std::to_string(It->second.second) +
+                              "): the game joins every script, and one of them replaces the "
+                              "other for all locations");
+      }
+    }
+  }
+  return Declared;
+}
+
 void TScriptChecks::CheckHotSpotSpeech(const std::vector<TScriptSite>& Sites) {
   struct TDeclared {
     const TScriptSite* Site;

@@ -109,6 +109,9 @@ public:
   // Every function an event or condition calls by name that no script of the game declares
   // (the game's scripts are joined: any of them may declare it): an error at its line.
   void CheckFunctionsCalled(const TScriptSite& Site, const std::set<std::string>& Declared);
+  // The functions the game's scripts declare. The game joins them into one: a function declared
+  // in two files is a warning at the second (the one read last replaces the other everywhere).
+  std::set<std::string> CheckFunctionsDeclaredOnce(const std::vector<TScriptSite>& Sites);
   // A location's "OnHotSpot" runs every frame the pointer rests on a hot spot: speech it queues,
   // itself or through the functions it calls, comes back as soon as the player closes it. A
   // warning at the call that queues it (a guard the checker cannot see may make it fine).
