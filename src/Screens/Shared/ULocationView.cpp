@@ -595,7 +595,7 @@ void TLocationView::KeyDown(uint16_t Key) {
 // --- Frames --------------------------------------------------------------------------------------
 
 void TLocationView::UpdateTree(float Interval) {
-  if (FLocation) {
+  if (FLocation && !FStill) {
     FPendingMilliseconds += static_cast<double>(Interval) * 1000.0;
     const auto Milliseconds = static_cast<int32_t>(FPendingMilliseconds);
     FPendingMilliseconds -= Milliseconds;
@@ -605,7 +605,7 @@ void TLocationView::UpdateTree(float Interval) {
     // Objects move under a resting mouse too.
     PointAt(FMouse);
   }
-  if (FMusic) {
+  if (FMusic && !FStill) {
     FPlayList->Update(Interval);
     FMusic->Update(Interval);
   }
@@ -635,6 +635,8 @@ void TLocationView::DrawTree() {
   if (TBaseFlowState* Front = FrontState(FLocation)) {
     Front->AfterDrawLocation();
   }
+  GD->SetMatrixByType(mWorld, MatIdentity);
+  DrawOverLocation();
   GD->SetMatrixByType(mWorld, MatIdentity);
   if (FHighlighted && FHighlighted->Visible()) {
     const TGRectFloat& R = FHighlighted->BoundingRect();

@@ -52,7 +52,12 @@ class TLocationView : public TFramedWindow {
   // The location a script asked to go to, opened at the next frame; empty when none.
   const std::string& NextURL() const { return FNextURL; }
   // The bottom line: what is left to find on the page, and how many were found.
-  std::string StatusText() const;
+  virtual std::string StatusText() const;
+
+  // A still view draws the location without playing it: no updates, no flights, no music (an
+  // editor's view). The status line still follows.
+  void SetStill(bool Value) { FStill = Value; }
+  bool Still() const { return FStill; }
 
   // The mouse at a point of the screen: the window's mouse handlers pass the mouse position.
   void PointAt(const TGFlatVector& Point);
@@ -70,6 +75,10 @@ class TLocationView : public TFramedWindow {
 
 protected:
   void Destroy() override;
+
+protected:
+  // Drawn over the location, under the outlines and the status line.
+  virtual void DrawOverLocation() {}
 
 private:
   friend class TLocationViewScreen;
@@ -98,4 +107,5 @@ private:
   TGObject* FTipsScripting = nullptr; // owned: "Tips" in scripts
   std::string FNextURL;
   bool FNextPending = false;
+  bool FStill = false;
 };

@@ -1,0 +1,100 @@
+// The location editor as an author uses it: a recorded session (open the harbour, select an
+// object, drag it, undo, save) replayed headless into the editor, and the file it saved read
+// back.
+#include "PlayScript.h"
+#include "TempDir.h"
+#include "platform/UKeyCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+// The original text with one attribute of one object's start tag set to Value.
+std::string WithValue(std::string Text, const std::string& ID, const std::string& Name,
+                      const std::string& Value) {
+  const size_t Tag = Text.find("<Object ID=\"" + ID + "\"");
+  const size_t At = Text.find(" " + Name + "=\"", Tag);
+  const size_t Start = At + Name.size() + 3;
+  return Text.replace(Start, Text.find('"', Start) - Start, Value);
+}
+
+class LocationEditor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fs::copy(HOE_CONTENT, Content.Path(), fs::copy_options::recursive);
+    Harbour = Content.File("loc/Harbour.loc");
+    Original = ReadText(Harbour);
+  }
+
+  // Replays the script into the editor of the harbour's file; the session's output.
+  std::string Edit(const TPlayScript& Script) {
+    TPlayground Play(HOE_EDITOR);
+    TPlayOptions Options;
+    Options.Arguments = "--data '" + Play.AppDataFolder() + "' '" + Harbour + "'";
+    const TPlayResult Run = Play.Play(Script, "edit.rec", Options);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+    return Run.Output;
+  }
+
+  // Presses a key with Ctrl held, as a person does.
+  static void Control(TPlayScript& Script, uint16_t Key) {
+    Script.KeyDown(VK_CONTROL).Key(Key).KeyUp(VK_CONTROL).Frames(2);
+  }
+
+  TTempDir Content{"hoe-editor"};
+  std::string Harbour;
+  std::string Original;
+};
+
+} // namespace
+
+// The bucket (610, 424, 50 x 54) dragged by (30, -20) and saved: the file changes in its two
+// values alone, everything else as the author wrote it.
+TEST_F(LocationEditor, ADragAndASaveChangeThePlaceAlone) {
+  TPlayScript Script(Content.Str());
+  Script.Wait(0.3).MoveTo({635, 451}).Command("MouseDown 0").Frames(1);
+  for (int Step = 1; Step <= 5; ++Step) {
+    Script.MoveTo({635 + 6 * Step, 451 - 4 * Step});
+  }
+  Script.Command("MouseUp 0").Frames(2);
+  Control(Script, 'S');
+  const std::string Output = Edit(Script);
+  EXPECT_NE(Output.find("Editing "), std::string::npos) << Output;
+  EXPECT_EQ(ReadText(Harbour),
+            WithValue(WithValue(Original, "Bucket", "Left", "640"), "Bucket", "Top", "404"));
+}
+
+// Opened and saved without a change, the file is the file read, byte for byte; a drag undone
+// leaves it so too, and the arrow keys nudge what is selected.
+TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
+  TPlayScript Script(Content.Str());
+  Script.Wait(0.3);
+  Control(Script, 'S');
+  Script.MoveTo({635, 451}).Command("MouseDown 0").Frames(1).MoveTo({700, 300});
+  Script.Command("MouseUp 0").Frames(2);
+  Control(Script, 'Z');
+  Control(Script, 'S');
+  Edit(Script);
+  EXPECT_EQ(ReadText(Harbour), Original);
+
+  TPlayScript Nudged(Content.Str());
+  Nudged.Wait(0.3).Click({635, 451}).Frames(1).Key(VK_RIGHT).Key(VK_DOWN).Key(VK_DOWN);
+  Control(Nudged, 'S');
+  Edit(Nudged);
+  EXPECT_EQ(ReadText(Harbour),
+            WithValue(WithValue(Original, "Bucket", "Left", "611"), "Bucket", "Top", "426"));
+}

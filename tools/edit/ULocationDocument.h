@@ -1,0 +1,64 @@
+// The text of a location file as the editor changes it. An edit rewrites one attribute of one
+// object's start tag in place, so that everything else the author wrote (comments, line breaks,
+// the order of attributes, scripts) stays as it was: a file saved unchanged is the file read,
+// byte for byte, and a change shows in a comparison as the values that changed. Every edit is a
+// step that Undo takes back and Redo makes again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TLocationDocument {
+public:
+  // An object of the location (an "Object" element right below the root): its ID, the line its
+  // start tag begins on, and where that tag lies in the text.
+  struct TObjectTag {
+    std::string ID;
+    int32_t Line = 1;
+    size_t Start = 0; // the '<'
+    size_t End = 0;   // after the '>'
+  };
+
+  // Reads Text (the whole file); raises naming the line when the objects' tags cannot be found
+  // (a tag or a comment left open).
+  explicit TLocationDocument(std::string Text);
+
+  const std::string& Text() const { return FHistory[FAt]; }
+  const std::vector<TObjectTag>& Objects() const { return FObjects; }
+  // The object of that ID (case ignored), or none.
+  const TObjectTag* Find(const std::string& ID) const;
+  // The value of an attribute of the object's tag ("" when it has none).
+  std::string Attribute(const std::string& ID, const std::string& Name) const;
+  // Sets one attribute (added at the end of the tag when missing) as one step; false when there
+  // is no such object or the value is the same.
+  bool SetAttribute(const std::string& ID, const std::string& Name, const std::string& Value);
+  // Sets several attributes of one object as one step (a move sets Left and Top).
+  bool SetAttributes(const std::string& ID,
+                     const std::vector<std::pair<std::string, std::string>>& Values);
+
+  bool CanUndo() const { return FAt > 0; }
+  bool CanRedo() const { return FAt + 1 < FHistory.size(); }
+  void Undo();
+  void Redo();
+  // Whether the text differs from the one last saved (or read).
+  bool Modified() const { return FAt != FSavedAt; }
+  // Writes the text to the file so that a crash leaves the old file or the new one, and marks it
+  // saved.
+  void Save(const std::string& FileName);
+
+  // A number as the location files write them: whole numbers without a point.
+  static std::string FormatNumber(double Value);
+
+private:
+  void Scan();
+  std::string Patched(const std::string& Text, const TObjectTag& Tag, const std::string& Name,
+                      const std::string& Value) const;
+  void Push(std::string Text);
+
+  std::vector<std::string> FHistory; // every step's text; FAt is the current one
+  size_t FAt = 0;
+  size_t FSavedAt = 0;
+  std::vector<TObjectTag> FObjects;
+};
