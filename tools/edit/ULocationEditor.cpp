@@ -44,7 +44,6 @@ TLocationEditor::TLocationEditor(TGObject* AOwner)
 TLocationEditor::~TLocationEditor() = default;
 
 void TLocationEditor::Destroy() {
-  FreeAndNil(FPanel);
   inherited::Destroy();
 }
 
@@ -52,21 +51,34 @@ void TLocationEditor::OpenFile(const std::string& URL, const std::string& FileNa
   FDocument = std::make_unique<TLocationDocument>(ReadFile(FileName));
   FFileName = FileName;
   SetStill(true);
+  SetAuthorAids(true);
   Open(URL);
   FSelectedID.clear();
-  LoadPanel();
 }
 
-void TLocationEditor::LoadPanel() {
-  FreeAndNil(FPanel);
-  auto* Screen = TryObjectCast<TGWindow>(App->ResourceLib()->GetResourceEx(CPlayScreenURL, false));
-  auto* Panel = Screen ? TryObjectCast<TGPicture>(Screen->FindWidget(CPanelName)) : nullptr;
-  if (!Panel || !Panel->Gfx()) {
-    return; // a content without the play screen's panel: nothing covers the location
+void TLocationEditor::LocationFileChanged() {
+  std::string OnDisk;
+  try {
+    OnDisk = ReadFile(FFileName);
+  } catch (const std::exception&) {
+    return; // removed or being written: the next change tells
   }
-  FPanel = new TGSymbol();
-  FPanel->SetGraphic(Panel->Gfx());
-  FPanel->SetMatrix(MatTranslation(Panel->Left(), Panel->Top(), 0));
+  if (OnDisk == FDocument->Text()) {
+    return; // the editor's own save
+  }
+  if (FDocument->Modified()) {
+    FMessage = "Changed on the disk: save to keep yours, or close without saving";
+    return;
+  }
+  // Changed by another program while nothing was edited here: read again.
+  try {
+    auto Document = std::make_unique<TLocationDocument>(OnDisk);
+    inherited::LocationFileChanged();
+    FDocument = std::move(Document);
+    FMessage = "Read again";
+  } catch (const std::exception& E) {
+    FMessage = "Not read again: " + ErrorText(E);
+  }
 }
 
 TGameObject* TLocationEditor::Selected() const {
@@ -94,7 +106,7 @@ TGameObject* TLocationEditor::ObjectAt(const TGFlatVector& Point) const {
 }
 
 TGFlatVector TLocationEditor::Mouse() const {
-  return WindowHost ? FlatVec(WindowHost->MousePos()) : TGFlatVector{-1, -1};
+  return MousePoint();
 }
 
 void TLocationEditor::CommitPlace(TGameObject* Obj) {
@@ -251,12 +263,6 @@ void TLocationEditor::KeyDown(uint16_t Key) {
 }
 
 // --- Frames --------------------------------------------------------------------------------------
-
-void TLocationEditor::DrawOverLocation() {
-  if (FPanel) {
-    FPanel->Draw();
-  }
-}
 
 void TLocationEditor::DrawTree() {
   inherited::DrawTree();

@@ -1,5 +1,6 @@
 // The location editor's window: the location drawn as the game draws it, still (nothing plays),
-// with the play screen's panel over the bottom as the player sees it. A click selects the object
+// with the play screen's panel over the bottom as the player sees it; a file changed on the disk
+// by another program is read again when nothing was edited here. A click selects the object
 // on top under the mouse and a drag moves it, at the frame rate of the game; the arrow keys
 // nudge the selected object by a pixel (ten with Shift), Tab selects the next object, Ctrl+Z
 // and Ctrl+Y undo and redo, Ctrl+S saves the file. The status line names the selected object,
@@ -40,7 +41,7 @@ class TLocationEditor : public TLocationView {
 
 protected:
   void Destroy() override;
-  void DrawOverLocation() override;
+  void LocationFileChanged() override;
 
 private:
   // The visible object on top at the point, or none.
@@ -48,14 +49,12 @@ private:
   // The live objects placed as the document places them (after an undo or a redo).
   void ApplyDocument();
   void CommitPlace(TGameObject* Obj);
-  void LoadPanel();
   TGFlatVector Mouse() const;
 
   std::unique_ptr<TLocationDocument> FDocument;
   std::string FFileName;
   std::string FSelectedID;
   bool FDragging = false;
-  TGFlatVector FGrab{};       // the mouse's offset from the object's corner when grabbed
-  TGSymbol* FPanel = nullptr; // owned: the play screen's panel
-  std::string FMessage;       // the last thing done ("Saved", "Undone")
+  TGFlatVector FGrab{}; // the mouse's offset from the object's corner when grabbed
+  std::string FMessage; // the last thing done ("Saved", "Undone")
 };

@@ -130,9 +130,12 @@ TGWindow* CreateViewer(TGAbstractStartupLog& Log, const THostOptions& Options) {
   }
   if (SameText(ExtractFileExt(ViewedURL), ".loc")) {
     // A location plays in the location view: its objects, animations and scripts, with the
-    // object under the mouse outlined and clicks going to its flow.
+    // object under the mouse outlined and clicks going to its flow, the play screen's panel over
+    // it and the mouse's coordinates in the status line; a changed file is read again.
     TGObjectPtr<TLocationView> View(New<TLocationView>());
     View->SetFrameLimit(Options.Frames);
+    // The panel over it, the mouse's coordinates, and changed files read again.
+    View->SetAuthorAids(true);
     const std::string URL = LocationURL(ViewedURL);
     View->Open(URL);
     Log.Info("Showing " + URL + " (" + View->Location()->ClassName() + ", " +

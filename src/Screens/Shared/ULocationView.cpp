@@ -9,6 +9,7 @@
 #include "flow/UFlowState.h"
 #include "graphics/UGGraphicsDevice.h"
 #include "inventory/UInventory.h"
+#include "io/UGNativeFileSystem.h"
 #include "locations/UBaseLocation.h"
 #include "locations/ULocation.h"
 #include "locations/ULocationLoader.h"
@@ -18,6 +19,7 @@
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectBehavior.h"
 #include "objects/UGameObjectCollection.h"
+#include "platform/UDirectoryWatcher.h"
 #include "player/UPlayer.h"
 #include "ports/UPlayScreen.h"
 #include "resources/UGLangDictionary.h"
@@ -26,6 +28,8 @@
 #include "script/UScriptProcessor.h"
 #include "text/UGFont.h"
 #include "text/UGText.h"
+#include "widgets/UGPicture.h"
+#include "widgets/UGWindow.h"
 #include "widgets/UGWindowHost.h"
 
 #include <algorithm>
@@ -381,6 +385,8 @@ TLocationView::~TLocationView() = default;
 void TLocationView::Destroy() {
   Close();
   FreeAndNil(FHeldSymbol);
+  FreeAndNil(FPanel);
+  FWatcher.reset();
   FreeAndNil(FStatus);
   FreeAndNil(FMusic);
   FreeAndNil(FPlayList);
@@ -399,6 +405,7 @@ void TLocationView::Open(const std::string& URL) {
   }
   Close();
   FNextPending = false;
+  FURL = URL;
   auto Failed = [&URL](const std::string& Reason) {
     return Error("Cannot load the location %s: %s", URL, Reason);
   };
@@ -592,6 +599,78 @@ void TLocationView::KeyDown(uint16_t Key) {
   inherited::KeyDown(Key);
 }
 
+// --- Aids for authors ----------------------------------------------------------------------------
+
+namespace {
+
+// The play screen's window and its panel.
+constexpr const char* CPlayScreenURL = "GameScreen.win";
+constexpr const char* CPanelName = "GameInterface";
+
+} // namespace
+
+void TLocationView::SetAuthorAids(bool Value) {
+  FAuthorAids = Value;
+  FWatcher.reset();
+  FreeAndNil(FPanel);
+  TGResourceLibrary* Library = MainResourceLibrary();
+  if (!Value || !Library) {
+    return;
+  }
+  LoadPanel();
+  TGFileSystem* FS = Library->FileSystem();
+  if (!FS || !FS->InheritsFrom(TGNativeFileSystem::StaticClass())) {
+    return; // an archive does not change under the view
+  }
+  try {
+    Library->SetAllowHotLoad(true);
+    FWatcher = std::make_unique<TDirectoryWatcher>(FS->Location());
+  } catch (const std::exception& E) {
+    ODS("Changes of %s are not followed: %s", FS->Location(), ErrorText(E));
+  }
+}
+
+void TLocationView::LoadPanel() {
+  auto* Screen =
+      TryObjectCast<TGWindow>(MainResourceLibrary()->GetResourceEx(CPlayScreenURL, false));
+  auto* Panel = Screen ? TryObjectCast<TGPicture>(Screen->FindWidget(CPanelName)) : nullptr;
+  if (!Panel || !Panel->Gfx()) {
+    return; // a content without the play screen's panel: nothing covers the location
+  }
+  FPanel = new TGSymbol();
+  FPanel->SetGraphic(Panel->Gfx());
+  FPanel->SetMatrix(MatTranslation(Panel->Left(), Panel->Top(), 0));
+}
+
+void TLocationView::DrawOverLocation() {
+  if (FPanel) {
+    FPanel->Draw();
+  }
+}
+
+void TLocationView::TakeFileChanges() {
+  if (!FWatcher || FURL.empty()) {
+    return;
+  }
+  bool Changed = false;
+  const std::string File = "loc\\" + FixURLSlashes(FURL);
+  for (const TWatchEvent& E : FWatcher->TakeChanges()) {
+    Changed |= E.Kind != TWatchEvent::wkRemoved && SameText(FixURLSlashes(E.Name), File);
+  }
+  if (Changed) {
+    LocationFileChanged();
+  }
+}
+
+void TLocationView::LocationFileChanged() {
+  ODS("%s changed: opened again", FURL);
+  try {
+    Open(FURL);
+  } catch (const EGException& E) {
+    ODS("%s", E.Text()); // the author sees why; the view is empty until the file loads
+  }
+}
+
 // --- Frames --------------------------------------------------------------------------------------
 
 void TLocationView::UpdateTree(float Interval) {
@@ -610,6 +689,7 @@ void TLocationView::UpdateTree(float Interval) {
     FMusic->Update(Interval);
   }
   OpenNext();
+  TakeFileChanges();
   if (FStatus) {
     const std::string Text = StatusText();
     if (Text != FStatus->Data()) {
@@ -679,10 +759,18 @@ void TLocationView::DrawStatus() {
 // The objects still to find on the page and how many were found: the view has no panel. The
 // stand-in lists the page's objects in the player's inventory, which groups them as the panel does.
 std::string TLocationView::StatusText() const {
+  // With the aids the line starts with the mouse's place on the screen, as a location file
+  // gives places.
+  std::string Place;
+  if (FAuthorAids) {
+    const TGFlatVector M = MousePoint();
+    Place = Format("(%d, %d)  ",
+                   {static_cast<int>(std::floor(M.X)), static_cast<int>(std::floor(M.Y))});
+  }
   TLocationItemsDistribution* Pages = FLocation ? FLocation->ItemsDistribution() : nullptr;
   TLocationItemsPage* Page = Pages ? Pages->CurrentPage() : nullptr;
   if (!Page || !CurrentPlayer) {
-    return {};
+    return Place;
   }
   auto* Hidden = TryObjectCast<TLocation>(FLocation);
   const bool ShowCount = !Hidden || Hidden->IsShowObjectCountInGroupAllowed();
@@ -694,7 +782,7 @@ std::string TLocationView::StatusText() const {
       Names += GroupText(Items->Group(G), ShowCount);
     }
   }
-  return Format("Page %d of %d: %s    Found: %d",
-                {Pages->CurrentPageIndex() + 1, Pages->GetCount(), Names.empty() ? "-" : Names,
-                 static_cast<int>(FScreen->Taken.size())});
+  return Place + Format("Page %d of %d: %s    Found: %d",
+                        {Pages->CurrentPageIndex() + 1, Pages->GetCount(),
+                         Names.empty() ? "-" : Names, static_cast<int>(FScreen->Taken.size())});
 }

@@ -24,6 +24,7 @@
 
 class IPlayScreen;
 class TBaseLocation;
+class TDirectoryWatcher;
 class TGObject;
 class TMusicManager;
 class TPlayList;
@@ -54,6 +55,14 @@ class TLocationView : public TFramedWindow {
   // The bottom line: what is left to find on the page, and how many were found.
   virtual std::string StatusText() const;
 
+  // Aids for authors: the play screen's panel drawn over the bottom as the player sees it, the
+  // mouse's coordinates at the start of the status line, and, when the content is a folder,
+  // changed pictures and sounds read again and the location opened again when its file changes.
+  void SetAuthorAids(bool Value);
+  bool AuthorAids() const { return FAuthorAids; }
+  // The location's URL as opened.
+  const std::string& URL() const { return FURL; }
+
   // A still view draws the location without playing it: no updates, no flights, no music (an
   // editor's view). The status line still follows.
   void SetStill(bool Value) { FStill = Value; }
@@ -77,8 +86,12 @@ protected:
   void Destroy() override;
 
 protected:
-  // Drawn over the location, under the outlines and the status line.
-  virtual void DrawOverLocation() {}
+  // Drawn over the location, under the outlines and the status line: the panel, with the aids.
+  virtual void DrawOverLocation();
+  // The location's file changed on the disk (with the aids): opened again.
+  virtual void LocationFileChanged();
+  // The mouse on the screen, as the window host last saw it.
+  TGFlatVector MousePoint() const;
 
 private:
   friend class TLocationViewScreen;
@@ -88,7 +101,6 @@ private:
   void SetHighlighted(TGameObject* Obj);
   void DrawHeldObject();
   void DrawStatus();
-  TGFlatVector MousePoint() const;
   // Opens the location a script asked for, if any (between frames, never inside an update).
   void OpenNext();
 
@@ -108,4 +120,10 @@ private:
   std::string FNextURL;
   bool FNextPending = false;
   bool FStill = false;
+  bool FAuthorAids = false;
+  std::string FURL;
+  TGSymbol* FPanel = nullptr;                  // owned, with the aids
+  std::unique_ptr<TDirectoryWatcher> FWatcher; // the content folder, with the aids
+  void LoadPanel();
+  void TakeFileChanges();
 };

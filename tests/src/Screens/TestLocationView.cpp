@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -207,6 +209,39 @@ TEST_F(SmallLocation, APickTakesTheObjectOutAtOnceAndCountsItWhenItLands) {
   View->KeyDown(VK_ESCAPE);
   EXPECT_FALSE(View->Visible());
   EXPECT_TRUE(World.ScriptErrors.empty()) << ErrorsSeen();
+}
+
+// With the aids for authors, a location file changed on the disk is opened again, and the
+// status line starts with the mouse's coordinates.
+TEST_F(SmallLocation, WithTheAuthorsAidsAChangedFileIsOpenedAgain) {
+  View->SetAuthorAids(true);
+  View->Open("Small.loc");
+  View->PointAt({15, 25});
+  EXPECT_EQ(View->StatusText().rfind("(", 0), 0u) << View->StatusText();
+  std::string Moved = SmallXML;
+  Moved.replace(Moved.find("Left=\"10\""), 9, "Left=\"60\"");
+  World.File("loc/Small.loc", Moved);
+  // The change comes from the watcher's thread: frames until it lands (a bound, not a measure).
+  for (int Frame = 0; Frame < 500 && World.Obj("Coin")->Left() != 60; ++Frame) {
+    Play(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(World.Obj("Coin")->Left(), 60);
+  EXPECT_EQ(View->URL(), "Small.loc");
+  // A file that no longer loads leaves the view empty and says why; fixed, it opens again.
+  World.File("loc/Small.loc", "<Location ID=\"Small\"><Object");
+  for (int Frame = 0; Frame < 500 && View->Location(); ++Frame) {
+    Play(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(View->Location(), nullptr);
+  World.File("loc/Small.loc", SmallXML);
+  for (int Frame = 0; Frame < 500 && !View->Location(); ++Frame) {
+    Play(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(View->Location(), nullptr);
+  EXPECT_EQ(World.Obj("Coin")->Left(), 10);
 }
 
 TEST_F(SmallLocation, TheObjectUnderTheMouseIsOutlined) {
