@@ -57,7 +57,7 @@ std::string AsRun(std::string Command) {
   if (Command.rfind(Build, 0) == 0) {
     Command = std::string(HOE_BUILD_DIR) + "/" + Command.substr(Build.size());
   }
-  for (const char* Windowed : {"/src/hoe ", "/src/hoe-view "}) {
+  for (const char* Windowed : {"/src/hoe ", "/src/hoe-view ", "/src/hoe-edit "}) {
     const size_t At = Command.find(Windowed);
     if (At != std::string::npos && Command.find("--headless") == std::string::npos) {
       Command.insert(At + std::string(Windowed).size(), "--headless --no-draw --frames 200 ");
@@ -116,7 +116,7 @@ TEST(AuthoringGuide, EveryCommandRunsAsWritten) {
     }
   }
   EXPECT_TRUE(HarbourLinked);
-  EXPECT_GE(Commands, 14);
+  EXPECT_GE(Commands, 15);
   // The guide's steps left what they say: a picture of the location, a packed game, a recording.
   EXPECT_GT(fs::file_size(Home.File("boathouse.png")), 10000u);
   EXPECT_TRUE(fs::exists(Home.File("mygame.sfs")));

@@ -74,6 +74,7 @@ TEST_F(LocationEditor, ADragAndASaveChangeThePlaceAlone) {
   Control(Script, 'S');
   const std::string Output = Edit(Script);
   EXPECT_NE(Output.find("Editing "), std::string::npos) << Output;
+  EXPECT_NE(Output.find("opened in "), std::string::npos) << Output;
   EXPECT_EQ(ReadText(Harbour),
             WithValue(WithValue(Original, "Bucket", "Left", "640"), "Bucket", "Top", "404"));
 }
@@ -97,4 +98,26 @@ TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
   Edit(Nudged);
   EXPECT_EQ(ReadText(Harbour),
             WithValue(WithValue(Original, "Bucket", "Left", "611"), "Bucket", "Top", "426"));
+}
+
+// An attribute typed after Enter, a turn and a scale by keys; a script that does not compile and
+// an ID another object has are refused, and F5 names the game's command line.
+TEST_F(LocationEditor, AttributesTurnsAndScalesAndWhatIsRefused) {
+  TPlayScript Script(Content.Str());
+  Script.Wait(0.3).Click({635, 451}).Frames(1);
+  Script.Key(VK_RETURN).Type("Caption=$HarbourAnchor$").Key(VK_RETURN);
+  Script.Key(VK_RETURN).Type("OnPick=Started(").Key(VK_RETURN);
+  Script.Key(VK_RETURN).Type("ID=Anchor").Key(VK_RETURN);
+  Script.Key(VK_OEM_4).Key(VK_OEM_4).Key(VK_OEM_PLUS);
+  Control(Script, 'S');
+  Script.Key(VK_F5).Frames(2);
+  const std::string Output = Edit(Script);
+  std::string Expected = WithValue(Original, "Bucket", "Caption", "$HarbourAnchor$");
+  Expected = WithValue(WithValue(Expected, "Bucket", "Width", "55"), "Bucket", "Height", "59");
+  const std::string Tail = "Height=\"59\" AllowMouse=\"True\"";
+  Expected.insert(Expected.find(Tail, Expected.find("<Object ID=\"Bucket\"")) + Tail.size(),
+                  " Angle=\"-2\"");
+  EXPECT_EQ(ReadText(Harbour), Expected);
+  EXPECT_NE(Output.find("Play from here: "), std::string::npos) << Output;
+  EXPECT_NE(Output.find("--start-location Harbour.loc"), std::string::npos) << Output;
 }

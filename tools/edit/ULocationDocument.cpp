@@ -264,6 +264,14 @@ void TLocationDocument::Undo() {
   }
 }
 
+void TLocationDocument::Discard() {
+  if (CanUndo()) {
+    FHistory.resize(FAt);
+    --FAt;
+    Scan();
+  }
+}
+
 void TLocationDocument::Redo() {
   if (CanRedo()) {
     ++FAt;

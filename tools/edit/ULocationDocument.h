@@ -42,6 +42,8 @@ public:
   bool CanRedo() const { return FAt + 1 < FHistory.size(); }
   void Undo();
   void Redo();
+  // Takes the last step back and forgets it (an edit refused after it was made).
+  void Discard();
   // Whether the text differs from the one last saved (or read).
   bool Modified() const { return FAt != FSavedAt; }
   // Writes the text to the file so that a crash leaves the old file or the new one, and marks it

@@ -1,21 +1,33 @@
 #include "ULocationEditor.h"
 
 #include "app/UGApp.h"
+#include "app/UGAppFramework.h"
+#include "app/UGAppInfo.h"
+#include "app/UGApplication.h"
 #include "base/UGDebug.h"
 #include "base/UGError.h"
 #include "base/UGStrUtils.h"
 #include "drawables/UGSymbol.h"
 #include "graphics/UGGraphicsDevice.h"
+#include "io/UGFileSystem.h"
 #include "io/UGFileUtils.h"
 #include "locations/UBaseLocation.h"
+#include "locations/ULocation.h"
+#include "locations/ULocationItemsDistribution.h"
 #include "objects/UGameObject.h"
 #include "objects/UGameObjectCollection.h"
+#include "platform/UHostWindow.h"
 #include "platform/UKeyCodes.h"
+#include "platform/UScriptHost.h"
 #include "resources/UGResourceLibrary.h"
 #include "widgets/UGPicture.h"
 #include "widgets/UGWindow.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,11 +35,24 @@ namespace {
 constexpr const char* CPlayScreenURL = "GameScreen.win";
 constexpr const char* CPanelName = "GameInterface";
 constexpr float CNudgeFar = 10;
+constexpr float CTurnFar = 15;
+constexpr float CScaleStep = 1.1f;
 
-// A number attribute of the document's object (0 when missing or not a number).
-float NumberOf(const TLocationDocument& Document, const std::string& ID, const char* Name) {
-  float Value = 0;
-  return SafeTryStrToFloat(Document.Attribute(ID, Name), Value) ? Value : 0;
+// An attribute that holds a script the game runs: the hooks, "On" and a capital letter.
+bool IsScriptAttribute(const std::string& Name) {
+  return Name.size() > 2 && Name.compare(0, 2, "On") == 0 &&
+         std::isupper(static_cast<unsigned char>(Name[2]));
+}
+
+// Why a script does not compile, or "" (compiled as the game runs an event: an expression).
+std::string ScriptProblem(const std::string& Code) {
+  static TScriptHost Host;
+  try {
+    Host.Compile(Code, true);
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return {};
 }
 
 std::string Number(float Value) {
@@ -124,35 +149,150 @@ void TLocationEditor::Nudge(float DX, float DY) {
   }
 }
 
-void TLocationEditor::ApplyDocument() {
-  TGameObjectCollection* Objects = Location() ? Location()->Objects() : nullptr;
-  if (!Objects) {
+void TLocationEditor::Turn(float Degrees) {
+  if (TGameObject* Obj = Selected()) {
+    const float Angle = std::fmod(Obj->Angle() + Degrees, 360.0f);
+    Obj->SetAngle(Angle);
+    if (FDocument->SetAttribute(Obj->ID(), "Angle", Number(Angle))) {
+      FMessage = "Turned " + Obj->ID();
+    }
+  }
+}
+
+void TLocationEditor::Scale(float Factor) {
+  if (TGameObject* Obj = Selected()) {
+    const float W = std::max(1.0f, std::round(Obj->Width() * Factor));
+    const float H = std::max(1.0f, std::round(Obj->Height() * Factor));
+    Obj->SetWidth(W);
+    Obj->SetHeight(H);
+    if (FDocument->SetAttributes(Obj->ID(), {{"Width", Number(W)}, {"Height", Number(H)}})) {
+      FMessage = "Scaled " + Obj->ID();
+    }
+  }
+}
+
+void TLocationEditor::Rebuild() {
+  try {
+    OpenText(URL(), FDocument->Text());
+  } catch (const std::exception& E) {
+    FMessage = ErrorText(E);
+    throw;
+  }
+}
+
+void TLocationEditor::RebuildShown() {
+  try {
+    Rebuild();
+  } catch (const std::exception&) {
+    // Every step was loaded once; the message says what failed.
+  }
+}
+
+bool TLocationEditor::Assign(const std::string& Assignment) {
+  const TGameObject* Obj = Selected();
+  const size_t Equals = Assignment.find('=');
+  const std::string Name = Trim(Assignment.substr(0, Equals));
+  if (!Obj || Equals == std::string::npos || Name.empty() ||
+      !std::all_of(Name.begin(), Name.end(),
+                   [](char C) { return std::isalnum(static_cast<unsigned char>(C)) != 0; })) {
+    FMessage = "Not set: select an object and type Name=Value";
+    return false;
+  }
+  const std::string Value = Assignment.substr(Equals + 1);
+  if (IsScriptAttribute(Name)) {
+    if (const std::string Problem = ScriptProblem(Value); !Problem.empty()) {
+      FMessage = "Not set: " + Name + " does not compile: " + Problem;
+      return false;
+    }
+  }
+  const std::string ID = Obj->ID();
+  if (!FDocument->SetAttribute(ID, Name, Value)) {
+    FMessage = Name + " unchanged";
+    return true;
+  }
+  try {
+    Rebuild();
+  } catch (const std::exception& E) {
+    // The game could not load it: the edit is taken back, the location as it was.
+    FDocument->Discard();
+    FMessage = "Not set: " + ErrorText(E);
+    try {
+      Rebuild();
+    } catch (const std::exception&) {
+    }
+    return false;
+  }
+  FSelectedID = Name == "ID" ? Value : ID;
+  FMessage = "Set " + Name + " of " + FSelectedID;
+  return true;
+}
+
+std::string TLocationEditor::EntryCheck() const {
+  const size_t Equals = FEntry.find('=');
+  if (Equals == std::string::npos || !IsScriptAttribute(Trim(FEntry.substr(0, Equals)))) {
+    return {};
+  }
+  const std::string Problem = ScriptProblem(FEntry.substr(Equals + 1));
+  return Problem.empty() ? "compiles" : Problem;
+}
+
+std::vector<std::string> TLocationEditor::PlayFromHereCommand() const {
+  TGResourceLibrary* Library = App ? App->ResourceLib() : nullptr;
+  const std::string Content =
+      Library && Library->FileSystem() ? Library->FileSystem()->Location() : "";
+  const std::string Data =
+      (AppFramework ? AppFramework->AppInfo().AppDataFolder() : std::string(".")) + "/PlayFromHere";
+  return {ExecutableFolder() + "/hoe", "--resources", Content, "--data", Data,
+          "--start-location",          URL()};
+}
+
+void TLocationEditor::PlayFromHere() {
+  if (FDocument->Modified()) {
+    FMessage = "Save first (Ctrl+S): the game plays the file on the disk";
     return;
   }
-  for (const TLocationDocument::TObjectTag& Tag : FDocument->Objects()) {
-    TGameObject* Obj = Objects->GetByIDReadOnly(Tag.ID);
-    if (!Obj) {
-      continue;
+  const std::vector<std::string> Command = PlayFromHereCommand();
+  DeleteTree(Command[4]); // a new profile, starting here
+  std::string Line;
+  for (const std::string& A : Command) {
+    Line += (Line.empty() ? "" : " ") + A;
+  }
+  ODS("Play from here: %s", Line);
+  FMessage = "Playing from here";
+  if (!Application || !Application->MainWindow() || Application->MainWindow()->IsHeadless()) {
+    return; // no screen to play on: the line says what would run
+  }
+  // The game runs on its own: a child that starts it and ends at once, so that nothing waits.
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    if (::fork() == 0) {
+      std::vector<char*> Args;
+      for (const std::string& A : Command) {
+        Args.push_back(const_cast<char*>(A.c_str()));
+      }
+      Args.push_back(nullptr);
+      ::execv(Args[0], Args.data());
     }
-    Obj->SetLeft(NumberOf(*FDocument, Tag.ID, "Left"));
-    Obj->SetTop(NumberOf(*FDocument, Tag.ID, "Top"));
-    Obj->SetAngle(NumberOf(*FDocument, Tag.ID, "Angle"));
+    ::_exit(0);
+  }
+  if (Child > 0) {
+    ::waitpid(Child, nullptr, 0);
   }
 }
 
 void TLocationEditor::Undo() {
   if (FDocument->CanUndo()) {
     FDocument->Undo();
-    ApplyDocument();
     FMessage = "Undone";
+    RebuildShown();
   }
 }
 
 void TLocationEditor::Redo() {
   if (FDocument->CanRedo()) {
     FDocument->Redo();
-    ApplyDocument();
     FMessage = "Redone";
+    RebuildShown();
   }
 }
 
@@ -167,6 +307,10 @@ void TLocationEditor::Save() {
 }
 
 std::string TLocationEditor::StatusText() const {
+  if (FEntering) {
+    const std::string Check = EntryCheck();
+    return "Set " + FSelectedID + ": " + FEntry + "_" + (Check.empty() ? "" : "   (" + Check + ")");
+  }
   const TGFlatVector M = Mouse();
   std::string Text = "(" + Number(std::floor(M.X)) + ", " + Number(std::floor(M.Y)) + ")";
   if (const TGameObject* Obj = Selected()) {
@@ -175,6 +319,9 @@ std::string TLocationEditor::StatusText() const {
     if (Obj->Angle() != 0) {
       Text += ", " + Number(Obj->Angle()) + " deg";
     }
+  }
+  if (FShownPage > 0) {
+    Text += "  page " + std::to_string(FShownPage) + ": green may be listed, gold is dealt";
   }
   if (FDocument && FDocument->Modified()) {
     Text += "  *";
@@ -222,12 +369,30 @@ void TLocationEditor::MouseUp(const TGMouseInput& Input) {
 }
 
 void TLocationEditor::KeyDown(uint16_t Key) {
+  if (FEntering) {
+    // Typing an attribute: the characters come as key presses.
+    if (Key == VK_RETURN) {
+      FEntering = false;
+      Assign(FEntry);
+    } else if (Key == VK_ESCAPE) {
+      FEntering = false;
+      FMessage.clear();
+    } else if (Key == VK_BACK && !FEntry.empty()) {
+      // The last character, not the last byte of one.
+      do {
+        FEntry.pop_back();
+      } while (!FEntry.empty() && (static_cast<unsigned char>(FEntry.back()) & 0xC0) == 0x80);
+    }
+    return;
+  }
   const bool Control = App && App->GetKey(VK_CONTROL);
-  const float Step = App && App->GetKey(VK_SHIFT) ? CNudgeFar : 1;
+  const bool Shift = App && App->GetKey(VK_SHIFT);
   if (Control && (Key == 'Z' || Key == 'Y' || Key == 'S')) {
     Key == 'Z' ? Undo() : Key == 'Y' ? Redo() : Save();
     return;
   }
+  const float Step = Shift ? CNudgeFar : 1;
+  const float Degrees = Shift ? CTurnFar : 1;
   switch (Key) {
   case VK_LEFT:
     Nudge(-Step, 0);
@@ -240,6 +405,38 @@ void TLocationEditor::KeyDown(uint16_t Key) {
     return;
   case VK_DOWN:
     Nudge(0, Step);
+    return;
+  case VK_OEM_4:
+    Turn(-Degrees);
+    return;
+  case VK_OEM_6:
+    Turn(Degrees);
+    return;
+  case VK_OEM_PLUS:
+  case VK_ADD:
+    Scale(CScaleStep);
+    return;
+  case VK_OEM_MINUS:
+  case VK_SUBTRACT:
+    Scale(1 / CScaleStep);
+    return;
+  case 'H':
+    FShowBoxes = !FShowBoxes;
+    return;
+  case 'P': {
+    TLocationItemsDistribution* Pages = Location() ? Location()->ItemsDistribution() : nullptr;
+    const int Count = Pages ? Pages->GetCount() : 0;
+    FShownPage = Count > 0 ? (FShownPage + 1) % (Count + 1) : 0;
+    return;
+  }
+  case VK_F5:
+    PlayFromHere();
+    return;
+  case VK_RETURN:
+    if (Selected()) {
+      FEntering = true;
+      FEntry.clear();
+    }
     return;
   case VK_TAB: {
     const auto& Tags = FDocument->Objects();
@@ -262,7 +459,53 @@ void TLocationEditor::KeyDown(uint16_t Key) {
   }
 }
 
+void TLocationEditor::KeyPress(char32_t Key) {
+  if (!FEntering || Key < 32 || Key == 127) {
+    return;
+  }
+  // UTF-8, as the files are written.
+  if (Key < 0x80) {
+    FEntry += static_cast<char>(Key);
+  } else if (Key < 0x800) {
+    FEntry += static_cast<char>(0xC0 | (Key >> 6));
+    FEntry += static_cast<char>(0x80 | (Key & 0x3F));
+  } else if (Key < 0x10000) {
+    FEntry += static_cast<char>(0xE0 | (Key >> 12));
+    FEntry += static_cast<char>(0x80 | ((Key >> 6) & 0x3F));
+    FEntry += static_cast<char>(0x80 | (Key & 0x3F));
+  } else {
+    FEntry += static_cast<char>(0xF0 | (Key >> 18));
+    FEntry += static_cast<char>(0x80 | ((Key >> 12) & 0x3F));
+    FEntry += static_cast<char>(0x80 | ((Key >> 6) & 0x3F));
+    FEntry += static_cast<char>(0x80 | (Key & 0x3F));
+  }
+}
+
 // --- Frames --------------------------------------------------------------------------------------
+
+void TLocationEditor::DrawPageView() {
+  auto* Hidden = TryObjectCast<TLocation>(Location());
+  TLocationItemsDistribution* Pages = Hidden ? Hidden->ItemsDistribution() : nullptr;
+  if (FShownPage <= 0 || !Pages || FShownPage > Pages->GetCount()) {
+    return;
+  }
+  const TBaseLocationItemsPage* Page = Pages->Items(FShownPage - 1);
+  TGameObjectCollection* Objects = Location()->Objects();
+  for (int I = 0; I < Objects->Count(); ++I) {
+    const TGameObject* Obj = Objects->ItemsReadOnly(I);
+    bool Dealt = false;
+    for (int E = 0; E < Page->Count(); ++E) {
+      Dealt |= SameText(Page->GetItem(E), Obj->ID());
+    }
+    const bool MayBe =
+        Obj->PageMax() > 0 && Obj->PageMin() <= FShownPage && FShownPage <= Obj->PageMax();
+    if (Dealt || MayBe) {
+      const TGRectFloat& R = Obj->BoundingRect();
+      GD->DrawFrame(Dealt ? TGColor(0xFFFFC840) : TGColor(0xFF60E060), R.Left, R.Top, R.Right,
+                    R.Bottom);
+    }
+  }
+}
 
 void TLocationEditor::DrawTree() {
   inherited::DrawTree();
@@ -270,6 +513,17 @@ void TLocationEditor::DrawTree() {
     return;
   }
   GD->SetMatrixByType(mWorld, MatIdentity);
+  if (FShowBoxes && Location()) {
+    TGameObjectCollection* Objects = Location()->Objects();
+    for (int I = 0; I < Objects->Count(); ++I) {
+      const TGameObject* Obj = Objects->ItemsReadOnly(I);
+      if (Obj->Visible()) {
+        const TGRectFloat& R = Obj->BoundingRect();
+        GD->DrawFrame(TGColor(0x90FFFFFF), R.Left, R.Top, R.Right, R.Bottom);
+      }
+    }
+  }
+  DrawPageView();
   if (const TGameObject* Obj = Selected()) {
     const TGRectFloat& R = Obj->BoundingRect();
     GD->DrawFrame(TGColor(0xFF000000), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);

@@ -2,9 +2,13 @@
 // with the play screen's panel over the bottom as the player sees it; a file changed on the disk
 // by another program is read again when nothing was edited here. A click selects the object
 // on top under the mouse and a drag moves it, at the frame rate of the game; the arrow keys
-// nudge the selected object by a pixel (ten with Shift), Tab selects the next object, Ctrl+Z
-// and Ctrl+Y undo and redo, Ctrl+S saves the file. The status line names the selected object,
-// its place, size and angle, and the mouse's coordinates.
+// nudge the selected object by a pixel (ten with Shift), [ and ] turn it by a degree (fifteen
+// with Shift) about its top-left corner, + and - scale it by a tenth; Enter edits any of its
+// attributes as "Name=Value" (a script attribute is compiled as it is typed, and an edit the
+// game could not load is refused); Tab selects the next object; H shows every object's box; P
+// shows which objects each item page may list; F5 plays the saved file from this location in
+// the game; Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves. The status line names the selected
+// object, its place, size and angle, and the mouse's coordinates.
 #pragma once
 
 #include "Screens/Shared/ULocationView.h"
@@ -12,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TGSymbol;
 
@@ -28,6 +33,16 @@ class TLocationEditor : public TLocationView {
   void Select(TGameObject* Obj);
   // Moves the selected object by (DX, DY) as one step.
   void Nudge(float DX, float DY);
+  // Turns the selected object by Degrees, or scales its size by Factor, as one step.
+  void Turn(float Degrees);
+  void Scale(float Factor);
+  // Sets an attribute of the selected object from "Name=Value" as one step, the location built
+  // again from the edited text; false (with the reason in the status line) when the text is no
+  // assignment, a script does not compile, or the game could not load the result.
+  bool Assign(const std::string& Assignment);
+  // The command line that plays the saved file from this location: the game beside the
+  // editor, a fresh data folder of the editor's, a new profile starting here.
+  std::vector<std::string> PlayFromHereCommand() const;
   void Undo();
   void Redo();
   void Save();
@@ -38,6 +53,7 @@ class TLocationEditor : public TLocationView {
   void MouseDown(const TGMouseInput& Mouse) override;
   void MouseUp(const TGMouseInput& Mouse) override;
   void KeyDown(uint16_t Key) override;
+  void KeyPress(char32_t Key) override;
 
 protected:
   void Destroy() override;
@@ -46,15 +62,24 @@ protected:
 private:
   // The visible object on top at the point, or none.
   TGameObject* ObjectAt(const TGFlatVector& Point) const;
-  // The live objects placed as the document places them (after an undo or a redo).
-  void ApplyDocument();
   void CommitPlace(TGameObject* Obj);
+  // The location built again from the document's text (after an edit other than a place).
+  void Rebuild();
+  void RebuildShown(); // as Rebuild, a failure only shown
+  void PlayFromHere();
+  // The script check of the attribute being typed, "" when it compiles or is no script.
+  std::string EntryCheck() const;
+  void DrawPageView();
   TGFlatVector Mouse() const;
 
   std::unique_ptr<TLocationDocument> FDocument;
   std::string FFileName;
   std::string FSelectedID;
   bool FDragging = false;
-  TGFlatVector FGrab{}; // the mouse's offset from the object's corner when grabbed
-  std::string FMessage; // the last thing done ("Saved", "Undone")
+  TGFlatVector FGrab{};   // the mouse's offset from the object's corner when grabbed
+  std::string FMessage;   // the last thing done ("Saved", "Undone")
+  bool FEntering = false; // Enter was pressed: keys type an attribute
+  std::string FEntry;
+  bool FShowBoxes = false;
+  int FShownPage = 0; // the item page whose candidates are outlined (0: none)
 };

@@ -31,6 +31,7 @@
 #include "widgets/UGPicture.h"
 #include "widgets/UGWindow.h"
 #include "widgets/UGWindowHost.h"
+#include "xml/UGXMLNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -396,6 +397,14 @@ void TLocationView::Destroy() {
 }
 
 void TLocationView::Open(const std::string& URL) {
+  OpenFrom(URL, nullptr);
+}
+
+void TLocationView::OpenText(const std::string& URL, const std::string& Text) {
+  OpenFrom(URL, &Text);
+}
+
+void TLocationView::OpenFrom(const std::string& URL, const std::string* Text) {
   if (!GameObjectCollector || !LocationBehaviors) {
     throw Error("The location view needs the game framework to be started");
   }
@@ -410,7 +419,13 @@ void TLocationView::Open(const std::string& URL) {
     return Error("Cannot load the location %s: %s", URL, Reason);
   };
   try {
-    FLocation = LoadLocationFile(Library, URL, nullptr, true);
+    if (Text) {
+      TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
+      Root->LoadFromString(*Text);
+      FLocation = LoadLocationFromXML(Library, Root.get(), URL, nullptr, true);
+    } else {
+      FLocation = LoadLocationFile(Library, URL, nullptr, true);
+    }
   } catch (const EGException& E) {
     throw Failed(E.Text());
   } catch (const std::exception& E) {

@@ -43,6 +43,8 @@ class TLocationView : public TFramedWindow {
   // library and enters it, in place of the location shown before. The game framework must be
   // started. A file that cannot be read or made into a location raises an error naming it.
   void Open(const std::string& URL);
+  // As Open, from the file's text (an editor's unsaved version of it).
+  void OpenText(const std::string& URL, const std::string& Text);
   TBaseLocation* Location() const { return FLocation; }
   // The object the mouse is over (outlined), or none.
   TGameObject* Highlighted() const { return FHighlighted; }
@@ -126,4 +128,5 @@ private:
   std::unique_ptr<TDirectoryWatcher> FWatcher; // the content folder, with the aids
   void LoadPanel();
   void TakeFileChanges();
+  void OpenFrom(const std::string& URL, const std::string* Text);
 };
