@@ -7,6 +7,7 @@
 #include "Screens/Menus/UMainMenuScreen.h"
 #include "Screens/Menus/UProgramScreens.h"
 #include "UApp.h"
+#include "UDeveloperConsole.h"
 #include "UStartupLog.h"
 #include "app/UGApp.h"
 #include "app/UGAppFramework.h"
@@ -81,6 +82,8 @@ bool ParseHostOptions(const char* Program, const char* Help, int Argc, char** Ar
         ExitCode = 2;
         return false;
       }
+    } else if (A == "--developer") {
+      Options.Developer = true;
     } else if (A == "--hide-overlays") {
       Options.HideOverlays = true;
     } else if (A == "--show-overlays") {
@@ -448,10 +451,14 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
     if (Options.NoDraw) {
       App->SetRasterFilter([&Options](int64_t Frame) { return PictureWanted(Options, Frame); });
     }
+    if (Options.Developer) {
+      InstallDeveloperConsole();
+    }
     App->Show(MakeFirst(Log, Options));
   } catch (const std::exception& E) {
     ReportFailure(Program, Loop.Title(), E);
     try {
+      UninstallDeveloperConsole();
       Frame.reset();
       StopGameFramework();
     } catch (...) {
@@ -521,6 +528,7 @@ int RunHost(const char* Program, THostOptions& Options, TGAppParams Params,
                  static_cast<double>(ResidentMemory().Peak) / CMegabyte);
   }
   try {
+    UninstallDeveloperConsole();
     // The windows (and the locations they show) go with the frame, before the game objects.
     Frame.reset();
     StopGameFramework();

@@ -51,6 +51,9 @@ struct THostOptions {
   // The run keeps its data in a folder of its own below the product's ("Viewer"), so that it
   // never meets a game playing the player's data (a viewer of one resource).
   bool OwnDataFolder = false;
+  // --developer: the developer's console over the frames (errors as they happen, a script line
+  // evaluated against the running game) and changed files of a content folder read again.
+  bool Developer = false;
   bool Cache = false;
   bool QuitAtMenu = false;       // end the run when the main menu is first shown
   bool ReportMemory = false;     // print the peak resident memory at exit

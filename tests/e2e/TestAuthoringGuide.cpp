@@ -5,6 +5,7 @@
 #include "PlayScript.h"
 #include "ProgramRunner.h"
 #include "TempDir.h"
+#include "platform/UKeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -215,4 +216,21 @@ TEST(AuthorsSwitches, DataFolderAndStartLocation) {
   // The profile goes on where it was, and the log says why the switch did nothing.
   ASSERT_EQ(RunProgram(Program, "Harbour.loc", Out), 0) << Out;
   EXPECT_NE(Out.find("\"Zarnika\" plays on at Cove.loc"), std::string::npos) << Out;
+}
+
+// The developer's console in the running game: a script line evaluated against it, a script
+// error shown, and the game's keys its own again once the line is closed.
+TEST(AuthorsSwitches, TheDeveloperConsoleEvaluatesAScriptLineInTheRunningGame) {
+  TPlayScript Script(HOE_CONTENT);
+  Script.Wait(4.0).Key(VK_OEM_3).Type("O.Key.Caption").Key(VK_RETURN);
+  Script.Type("O.Key.Nothing()").Key(VK_RETURN).Key(VK_ESCAPE).Wait(0.5);
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
+  TPlayOptions Options;
+  Options.Arguments = "--developer --start-location Harbour.loc";
+  Options.Screenshot = Play.ProgramFolder() + "/console.png";
+  const TPlayResult Run = Play.Play(Script, "console.rec", Options);
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
+  EXPECT_TRUE(Run.Contains("console: > O.Key.Caption\nconsole: = $HarbourKey$")) << Run.Output;
+  EXPECT_TRUE(Run.Contains("console: > O.Key.Nothing()\nconsole: error: ")) << Run.Output;
 }

@@ -709,6 +709,10 @@ void TGApp::CloseWindows(TGWindow* DownTo) {
 void TGApp::KeyDown(uint16_t Key) {
   Guarded([&] {
     Key &= 0xFF;
+    if (OnKeyDownFilter && OnKeyDownFilter(Key)) {
+      FKeys[Key] = true;
+      return;
+    }
     bool EnterWasHeld = FKeys[VK_RETURN];
     bool AlreadyHeld = FKeys[Key];
     if (FKeys[VK_CONTROL] && Key == VK_F5) {
@@ -755,6 +759,9 @@ void TGApp::KeyUp(uint16_t Key) {
 
 void TGApp::KeyPress(char32_t Key) {
   Guarded([&] {
+    if (OnKeyPressFilter && OnKeyPressFilter(Key)) {
+      return;
+    }
     if (TGWindow* Top = GetTopWindow()) {
       Top->KeyPress(Key);
     }

@@ -108,6 +108,10 @@ class TGApp : public TGAppPlugin, public IGWindowHost {
   // Drawn over everything else of a drawn frame, with the frame's system font (the playback
   // console uses it).
   std::function<void(TGFont* Font)> OnDrawOverlay;
+  // Keys seen before the windows: a filter that answers true takes the key (a developer's
+  // console). The keys held are counted either way.
+  std::function<bool(uint16_t Key)> OnKeyDownFilter;
+  std::function<bool(char32_t Key)> OnKeyPressFilter;
   bool AllowAltEnter() const { return FAllowAltEnter; }
   void SetAllowAltEnter(bool Value) { FAllowAltEnter = Value; }
   bool ShowExeVersion() const { return FShowExeVersion; }

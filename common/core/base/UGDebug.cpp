@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -31,10 +32,28 @@ std::optional<std::string> TGRepeatFilter::Pass(std::string_view Msg) {
   return std::string(Msg) + " (" + std::to_string(Count) + " times so far)";
 }
 
-void ODS(std::string_view Msg) {
+namespace {
+
+std::mutex& ODSLock() {
   static std::mutex Lock;
+  return Lock;
+}
+
+std::function<void(const std::string&)>& ODSListener() {
+  static std::function<void(const std::string&)> Listener;
+  return Listener;
+}
+
+} // namespace
+
+void SetODSListener(std::function<void(const std::string& Line)> Listener) {
+  std::lock_guard<std::mutex> Guard(ODSLock());
+  ODSListener() = std::move(Listener);
+}
+
+void ODS(std::string_view Msg) {
   static TGRepeatFilter Repeats;
-  std::lock_guard<std::mutex> Guard(Lock);
+  std::lock_guard<std::mutex> Guard(ODSLock());
   const std::optional<std::string> Line = Repeats.Pass(Msg);
   if (!Line) {
     return;
@@ -43,4 +62,7 @@ void ODS(std::string_view Msg) {
   std::fwrite(Line->data(), 1, Line->size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
+  if (ODSListener()) {
+    ODSListener()(*Line);
+  }
 }

@@ -6,12 +6,16 @@
 #include "base/UGFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 void ODS(std::string_view Msg);
+// Hears every line ODS prints, after it is printed, on the thread that printed it (a developer's
+// console); none to stop. The listener must not call ODS itself.
+void SetODSListener(std::function<void(const std::string& Line)> Listener);
 template <class... A>
 void ODS(std::string_view Fmt, const A&... Args) {
   ODS(Format(Fmt, {TGFormatArg(Args)...}));
