@@ -27,10 +27,12 @@
 #include <unordered_map>
 #include <utility>
 
-EScriptError::EScriptError(const std::string& Message, int Line, std::string SourceLine)
+EScriptError::EScriptError(const std::string& Message, int Line, std::string SourceLine,
+                           std::string Chunk)
     : std::runtime_error(Message)
     , FLine(Line)
-    , FSourceLine(std::move(SourceLine)) {}
+    , FSourceLine(std::move(SourceLine))
+    , FChunk(std::move(Chunk)) {}
 
 // ---- TScriptValue -------------------------------------------------------------------------------
 
@@ -466,7 +468,8 @@ void TScriptHost::TImpl::Raise(const std::string& Code, const std::string& Chunk
   }
   if (!Text || Line <= 0)
     throw EScriptError(Message);
-  throw EScriptError(Message, Line, LineOf(*Text, Line));
+  throw EScriptError(Message, Line, LineOf(*Text, Line),
+                     File.rfind("code#", 0) == 0 ? File : std::string());
 }
 
 duk_ret_t TScriptHost::TImpl::Fail(duk_context* C, duk_errcode_t Code,
@@ -960,9 +963,12 @@ void TScriptHost::AddObject(const std::string& Name, IScriptDispatch* Object) {
   FImpl->AddGlobal(Name, Object);
 }
 
-void TScriptHost::AddCode(const std::string& Code) {
+std::string TScriptHost::AddCode(const std::string& Code) {
   TImpl::TCall Call(*FImpl);
+  // The number Run gives it: code that runs calls back into the host may add more meanwhile.
+  const std::string Chunk = "code#" + std::to_string(FImpl->FChunks + 1);
   FImpl->Run(Code, false);
+  return Chunk;
 }
 
 TScriptValue TScriptHost::Eval(const std::string& Expression) {

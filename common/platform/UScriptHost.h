@@ -17,16 +17,20 @@
 
 // A script failure: a syntax error, a runtime error, or an error raised by a host object.
 // what() is the script's error text ("TypeError: ..."); Line is 1-based within the code or
-// expression that holds the failing statement, 0 when unknown; SourceLine is that line's text.
+// expression that holds the failing statement, 0 when unknown; SourceLine is that line's text;
+// Chunk names that code as AddCode answered it ("" for an expression or when unknown).
 class EScriptError : public std::runtime_error {
 public:
-  explicit EScriptError(const std::string& Message, int Line = 0, std::string SourceLine = {});
+  explicit EScriptError(const std::string& Message, int Line = 0, std::string SourceLine = {},
+                        std::string Chunk = {});
   int Line() const noexcept { return FLine; }
   const std::string& SourceLine() const noexcept { return FSourceLine; }
+  const std::string& Chunk() const noexcept { return FChunk; }
 
 private:
   int FLine;
   std::string FSourceLine;
+  std::string FChunk;
 };
 
 class IScriptDispatch;
@@ -100,8 +104,9 @@ public:
 
   // Makes Object a global variable Name (nullptr: null).
   void AddObject(const std::string& Name, IScriptDispatch* Object);
-  // Runs Code as a global program: its variables and functions become globals.
-  void AddCode(const std::string& Code);
+  // Runs Code as a global program: its variables and functions become globals. The answer names
+  // the code, as the errors raised later in its functions name it (EScriptError::Chunk).
+  std::string AddCode(const std::string& Code);
   // Runs Expression as global eval code and answers its completion value ("var x=1; x+1" is 2).
   TScriptValue Eval(const std::string& Expression);
   // Compiles Code as AddCode (a program) or Eval (AsExpression) would, without running it: a

@@ -11,6 +11,7 @@
 #include "ports/UActivePlayer.h"
 #include "ports/UPlayScreen.h"
 #include "script/UScriptLines.h"
+#include "script/UScriptProcessor.h"
 #include "xml/UGXMLNode.h"
 
 #include <cmath>
@@ -139,6 +140,14 @@ int32_t TBaseLocation::PageItemsLeft() const {
 }
 
 void TBaseLocation::Eval(const std::string& Code) const {
+  RunScript(Code);
+}
+
+void TBaseLocation::EvalHook(const char* Hook, const std::string& Code) const {
+  if (Code.empty()) {
+    return;
+  }
+  TScriptSource Source(std::string(Hook) + " of " + URL());
   RunScript(Code);
 }
 
@@ -364,14 +373,14 @@ void TBaseLocation::Activate() {
   LoadAnimations();
   Eval(GlobalLine("CurrentLocation", ID));
   if (!FLoaded) {
-    Eval(OnLoadScript);
+    EvalHook("OnLoad", OnLoadScript);
     FLoaded = true;
   }
   ++FVisitCount;
   for (int I = 0; I < FObjects->Count(); ++I) {
     FObjects->ItemsReadOnly(I)->CreateGfxInstance();
   }
-  Eval(OnActivateScript);
+  EvalHook("OnActivate", OnActivateScript);
 }
 
 void TBaseLocation::Deactivate() {
@@ -381,7 +390,7 @@ void TBaseLocation::Deactivate() {
 }
 
 void TBaseLocation::AfterFadeIn() {
-  Eval(OnAfterFadeInScript);
+  EvalHook("OnAfterFadeIn", OnAfterFadeInScript);
 }
 
 void TBaseLocation::Update(int32_t AInterval) {
@@ -419,7 +428,7 @@ void TBaseLocation::Update(int32_t AInterval) {
   }
   if (!OnUpdateScript.empty()) {
     Eval(Format("UpdateInterval = %d", {AInterval}));
-    Eval(OnUpdateScript);
+    EvalHook("OnUpdate", OnUpdateScript);
   }
 }
 
@@ -482,7 +491,7 @@ void TBaseLocation::AfterObjectPick(const std::string& AObjID, int32_t AItemsLef
     Screen->UpdateCurrentItemsPage(true, true);
   }
   Eval(ObjectLine("Sender", AObjID));
-  Eval(OnAfterObjectPickScript);
+  EvalHook("OnAfterObjectPick", OnAfterObjectPickScript);
 }
 
 void TBaseLocation::GetObjectAt(const TGFlatVector& Position, TGameObject*& Obj,

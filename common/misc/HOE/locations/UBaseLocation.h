@@ -150,6 +150,8 @@ protected:
   void Destroy() override;
   // Runs a script line, reporting (never raising) its errors.
   void Eval(const std::string& Code) const;
+  // Runs one of the location's hooks; an error names the hook and the location's file.
+  void EvalHook(const char* Hook, const std::string& Code) const;
   // Kept unbuilt until activation: the "Animations" and "ActiveAnimations" elements.
   TGXMLNode* KeptAnimationsNode() const { return FAnimationsNode; }
 

@@ -674,7 +674,7 @@ void TLocation::Activate() {
   TBaseLocation::Activate();
   if (VisitCount() == 1) {
     FireEvent("FirstActivate");
-    RunScript(OnFirstActivateScript);
+    EvalHook("OnFirstActivateScript", OnFirstActivateScript);
   }
   StartLoopedSfx();
   FGamePlayTime = 0;

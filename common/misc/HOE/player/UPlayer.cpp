@@ -65,6 +65,40 @@ std::string CompressedXML(const TGXMLNode& Node) {
   return ZCompress(Node.SaveToString(), 1);
 }
 
+// The line of the file (a path below the game data) that a script taken from it starts on: where
+// its first line that is not blank stands in the file's text, less the blank lines before it;
+// 1 when it cannot be found.
+int FileLineOfScript(TGResourceLibrary& Library, const std::string& Path, const std::string& Code) {
+  size_t First = 0;
+  int Skipped = 0;
+  while (First < Code.size()) {
+    const size_t End = std::min(Code.find('\n', First), Code.size());
+    if (!IsBlank(Code.substr(First, End - First))) {
+      break;
+    }
+    First = End + 1;
+    ++Skipped;
+  }
+  const size_t End = std::min(Code.find('\n', First), Code.size());
+  const std::string Needle = Trim(Code.substr(First, End - First));
+  if (Needle.empty() || !Library.FileSystem()) {
+    return 1;
+  }
+  try {
+    const std::string Text = Library.FileSystem()->CreateStream(Path, fmOpenRead)->ReadAll();
+    const size_t At = Text.find(Needle);
+    if (At == std::string::npos) {
+      return 1;
+    }
+    return 1 +
+           static_cast<int>(
+               std::count(Text.begin(), Text.begin() + static_cast<std::ptrdiff_t>(At), '\n')) -
+           Skipped;
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
+
 } // namespace
 
 // --- The profile -------------------------------------------------------------------------------
@@ -352,7 +386,8 @@ void TBasePlayer::Load(const std::function<void()>& ACallback) {
     if (auto* Common = Lib ? TryObjectCast<TGConfig>(Lib->GetResourceEx("CommonScript.cfg", false))
                            : nullptr) {
       FFullScript = Common->XML()->Text();
-      FScriptPieces.push_back({"cfg\\CommonScript.cfg", FFullScript});
+      FScriptPieces.push_back({"cfg\\CommonScript.cfg", FFullScript,
+                               FileLineOfScript(*Lib, "cfg\\CommonScript.cfg", FFullScript)});
     }
     FLoaded = true;
     LoadLocations(ACallback);
@@ -383,7 +418,8 @@ void TBasePlayer::LoadLocations(const std::function<void()>& ACallback) {
       continue;
     }
     FFullScript += "\r\n" + Location->Script;
-    FScriptPieces.push_back({"loc\\" + Name, Location->Script});
+    FScriptPieces.push_back({"loc\\" + Name, Location->Script,
+                             FileLineOfScript(*Lib, "loc\\" + Name, Location->Script)});
     if (ACallback) {
       ACallback();
     }
@@ -462,31 +498,45 @@ void TBasePlayer::InitGameScripts() {
       ODS("Location %s is not known to scripts: %s", Location->ID, E.what());
     }
   }
-  ScriptProcessor->AddCode(ScriptThatCompiles());
+  TGameScript Script = ScriptThatCompiles();
+  ScriptProcessor->AddCode(Script.Code, std::move(Script.Origins));
   ScriptProcessor->AddObject("Player", this, true, nullptr);
 }
 
 // A script that does not compile in one location must not keep the game from starting: the
 // pieces are compiled one by one, and those that fail are named with their file and line and
-// left out. When everything compiles the joined script runs as it stands.
-std::string TBasePlayer::ScriptThatCompiles() const {
+// left out. When everything compiles the joined script runs as it stands. The common script
+// comes first; every location's follows on a line of its own.
+TBasePlayer::TGameScript TBasePlayer::ScriptThatCompiles() const {
   TScriptHost& Host = ScriptProcessor->ScriptControl();
+  bool AllCompile = true;
   try {
     Host.Compile(FFullScript, false);
-    return FFullScript;
   } catch (const EScriptError&) {
+    AllCompile = false;
   }
-  std::string Script;
-  for (const TScriptPiece& Piece : FScriptPieces) {
-    try {
-      Host.Compile(Piece.Code, false);
-    } catch (const EScriptError& E) {
-      ODS("%s: the script does not compile and is left out (line %d of its script%s): %s",
-          Piece.Source, E.Line(), E.SourceLine().empty() ? "" : ": " + Trim(E.SourceLine()),
-          E.what());
-      continue;
+  TGameScript Script;
+  int Line = 1; // the line the joined code has reached
+  for (size_t I = 0; I < FScriptPieces.size(); ++I) {
+    const TScriptPiece& Piece = FScriptPieces[I];
+    if (!AllCompile) {
+      try {
+        Host.Compile(Piece.Code, false);
+      } catch (const EScriptError& E) {
+        ODS("%s: the script does not compile and is left out (line %d of its script%s): %s",
+            Piece.Source, E.Line(), E.SourceLine().empty() ? "" : ": " + Trim(E.SourceLine()),
+            E.what());
+        continue;
+      }
     }
-    Script += (Script.empty() ? "" : "\r\n") + Piece.Code;
+    const bool Common = I == 0 && Piece.Source == "cfg\\CommonScript.cfg";
+    if (!Common) {
+      Script.Code += "\r\n";
+      ++Line;
+    }
+    Script.Origins.push_back({Line, Piece.Source, Piece.FileLine});
+    Script.Code += Piece.Code;
+    Line += static_cast<int>(std::count(Piece.Code.begin(), Piece.Code.end(), '\n'));
   }
   return Script;
 }

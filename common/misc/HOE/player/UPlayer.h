@@ -17,6 +17,8 @@
 #include "player/USpeechLog.h"
 #include "ports/UActivePlayer.h"
 #include "ports/UPlayerScreens.h"
+#include "script/UScriptProcessor.h"
+#include "script/UScriptProcessor.h"
 
 #include <functional>
 #include <memory>
@@ -131,8 +133,13 @@ protected:
   void LoadLocations(const std::function<void()>& ACallback);
   // The location at Path, or none when the game's file of it cannot be loaded.
   TBaseLocation* LoadContentLocation(const std::string& Path);
-  // The game's script as it will run: FullScript, or without the pieces that do not compile.
-  std::string ScriptThatCompiles() const;
+  // The game's script as it will run (FullScript, or without the pieces that do not compile),
+  // with where each of its lines comes from.
+  struct TGameScript {
+    std::string Code;
+    std::vector<TScriptProcessor::TCodeOrigin> Origins;
+  };
+  TGameScript ScriptThatCompiles() const;
   // The entries a save writes, and which entries of the old archive stay.
   virtual void CollectEntries(TProfileFiles::TEntries& Entries);
   virtual bool KeepEntry(const std::string& Path) const;
@@ -163,6 +170,7 @@ private:
   struct TScriptPiece {
     std::string Source;
     std::string Code;
+    int FileLine = 1; // the line of the file its first line stands on
   };
   std::vector<TScriptPiece> FScriptPieces;
   TGameObject* FCursor = nullptr;

@@ -3,6 +3,7 @@
 #include "app/UGApplication.h"
 #include "base/UGDebug.h"
 #include "base/UGRandom.h"
+#include "base/UGStrUtils.h"
 #include "base/UGThread.h"
 #include "object/UGClassBuilder.h"
 #include "script/UDynProperties.h"
@@ -206,6 +207,7 @@ void TScriptProcessor::Clear() {
     throw Error();
   }
   FScriptControl->Reset();
+  FOrigins.clear();
   FScriptObjects->Clear();
   FWrappers->Clear();
   FScriptControl->AddObject("O", FScriptObjects.get());
@@ -364,9 +366,34 @@ const std::string* TScriptSource::Current() {
 
 // --- Calls into the engine -----------------------------------------------------------------------
 
+void TScriptProcessor::AddCode(const std::string& Code, std::vector<TCodeOrigin> Origins) {
+  FPendingOrigins = std::move(Origins);
+  AddCode(Code);
+  FPendingOrigins.clear();
+}
+
+std::string TScriptProcessor::OriginOf(const std::string& Chunk, int Line) const {
+  const auto Found = FOrigins.find(Chunk);
+  if (Found == FOrigins.end() || Line <= 0) {
+    return {};
+  }
+  const TCodeOrigin* Origin = nullptr;
+  for (const TCodeOrigin& O : Found->second) {
+    if (O.CodeLine <= Line) {
+      Origin = &O;
+    }
+  }
+  return Origin ? Origin->Source + ", line " +
+                      std::to_string(Origin->SourceLine + Line - Origin->CodeLine)
+                : std::string();
+}
+
 void TScriptProcessor::DoAddCode(const std::string& Code) {
   try {
-    FScriptControl->AddCode(Code);
+    const std::string Chunk = FScriptControl->AddCode(Code);
+    if (!FPendingOrigins.empty()) {
+      FOrigins[Chunk] = FPendingOrigins;
+    }
   } catch (const EScriptError& E) {
     throw Error("%s (line %d)", E.what(), E.Line());
   }
@@ -384,6 +411,10 @@ TGVariant TScriptProcessor::DoEval(const std::string& Expression) {
   } catch (const EScriptError& E) {
     ClassName = "EScriptError";
     Message = E.what();
+    // An error in a function of the game's scripts: the file and the line it was written on.
+    if (const std::string At = OriginOf(E.Chunk(), E.Line()); !At.empty()) {
+      Message += "\r\nAt: " + At + (E.SourceLine().empty() ? "" : ": " + Trim(E.SourceLine()));
+    }
   } catch (const EGException& E) {
     ClassName = E.ClassName();
     Message = E.Message();

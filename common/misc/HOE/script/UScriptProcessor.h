@@ -9,9 +9,11 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TDynProperties;
 class TObjectWrapper;
@@ -115,6 +117,17 @@ class TScriptProcessor : public TGObject {
   TGObject* GetUndefinedObject() const;
 
   void AddCode(const std::string& Code);
+  // Where the lines of a program added from several files come from: from CodeLine on, the
+  // code is Source's, whose line SourceLine that is. An error raised later in its functions
+  // names the file and its line ("At: loc\\Harbour.loc, line 52: ...").
+  struct TCodeOrigin {
+    int CodeLine = 1;
+    std::string Source;
+    int SourceLine = 1;
+  };
+  void AddCode(const std::string& Code, std::vector<TCodeOrigin> Origins);
+  // The place a runtime error's line of added code comes from ("" when not known).
+  std::string OriginOf(const std::string& Chunk, int Line) const;
   // Global: one engine-wide name, re-pointed when it exists already. Otherwise an entry of "O".
   TObjectWrapper* AddObject(const std::string& Name, TGObject* Obj, bool Global,
                             TDynProperties* APropList);
@@ -177,6 +190,8 @@ private:
   std::exception_ptr FPendingCommandError;
   bool FPendingCommandResultObtained = true;
   std::string FLastScriptError;
+  std::vector<TCodeOrigin> FPendingOrigins;                 // for the next code added
+  std::map<std::string, std::vector<TCodeOrigin>> FOrigins; // by the host's name of the code
   int FLoopHook = 0;
 };
 

@@ -287,6 +287,22 @@ TEST_F(Profiles, ALocationsScriptThatDoesNotCompileIsLeftOutAndTheOthersRun) {
   EXPECT_EQ(World.Eval("typeof DockSeen").ToString(), "undefined");
 }
 
+// An error in a function of a location's script names the location's file and the line the
+// function's statement stands on there, whatever the scripts joined before it, and the one left
+// out, hold.
+TEST_F(Profiles, AnErrorInALocationsFunctionNamesItsFileAndLine) {
+  World.File("loc/Attic.loc", "<Location ID=\"Attic\" Class=\"TLocation\">" + ObjectXML("Box") +
+                                  "<Script>var Broken = (;</Script></Location>");
+  World.File("loc/Dock.loc", "<Location ID=\"Dock\" Class=\"TLocation\">\n" + ObjectXML("Crate") +
+                                 "\n<Script><![CDATA[\n\nfunction DockFails() {\n"
+                                 "  var a = 1;\n  O.Crate.Nope();\n}\n]]></Script></Location>");
+  Blank();
+  ASSERT_NO_THROW(LoadWorld());
+  World.Eval("DockFails()");
+  const std::string Error = ScriptProcessor->LastScriptError();
+  EXPECT_NE(Error.find("At: loc\\Dock.loc, line 7: O.Crate.Nope();"), std::string::npos) << Error;
+}
+
 // A location file of the game that cannot be loaded is left out, and the game goes on with the
 // others: malformed XML, or an object ID that another location has.
 TEST_F(Profiles, ALocationThatCannotBeLoadedIsLeftOutAndTheOthersLoad) {
