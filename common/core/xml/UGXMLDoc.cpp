@@ -95,6 +95,8 @@ struct TFrame {
   TMode Mode;
   // The collection that took the previous child: siblings mostly come in runs of one name.
   TGXMLCollection* Last;
+  // The line its start tag stands on: a document that breaks off names the element left open.
+  int64_t Line;
 };
 
 // Builds the tree straight from the parser's events.
@@ -206,7 +208,8 @@ struct TBuilder {
     if (Lines) {
       Lines->SetLine(Node, static_cast<int32_t>(XML_GetCurrentLineNumber(Parser)));
     }
-    Stack.push_back(TFrame{Node, cmNone, nullptr});
+    Stack.push_back(
+        TFrame{Node, cmNone, nullptr, static_cast<int64_t>(XML_GetCurrentLineNumber(Parser))});
   }
 
   // The node's attributes in one block sized for them. The parser rejects repeated attribute
@@ -387,13 +390,26 @@ void TGXMLDoc::Load(TGXMLNode& Root, std::string_view Data, TGXMLLineTable* Line
                {static_cast<int64_t>(CMaxDepth), Builder.TooDeepLine, Builder.TooDeepColumn}));
   }
   if (Status != XML_STATUS_OK) {
-    if (Lines) {
-      Lines->SetErrorLine(static_cast<int32_t>(XML_GetCurrentLineNumber(P)));
+    const XML_Error Code = XML_GetErrorCode(P);
+    std::string Message =
+        Format("XML parse error: %s (line %d, column %d)",
+               {XML_ErrorString(Code), static_cast<int64_t>(XML_GetCurrentLineNumber(P)),
+                static_cast<int64_t>(XML_GetCurrentColumnNumber(P)) + 1});
+    int64_t Line = static_cast<int64_t>(XML_GetCurrentLineNumber(P));
+    // A wrong end tag, or the end of the text, where an element is still open: the mistake is
+    // where that element began (an author's tag left unclosed), not where the parser stopped.
+    const bool LeftOpen = Code == XML_ERROR_TAG_MISMATCH || Code == XML_ERROR_NO_ELEMENTS ||
+                          Code == XML_ERROR_UNCLOSED_TOKEN;
+    if (LeftOpen && !Builder.Stack.empty()) {
+      const TFrame& Open = Builder.Stack.back();
+      Message += Format(": the element \"%s\" opened on line %d is not closed",
+                        {std::string(Open.Node->Name()), Open.Line});
+      Line = Open.Line;
     }
-    throw EXMLParseError(Format("XML parse error: %s (line %d, column %d)",
-                                {XML_ErrorString(XML_GetErrorCode(P)),
-                                 static_cast<int64_t>(XML_GetCurrentLineNumber(P)),
-                                 static_cast<int64_t>(XML_GetCurrentColumnNumber(P)) + 1}));
+    if (Lines) {
+      Lines->SetErrorLine(static_cast<int32_t>(Line));
+    }
+    throw EXMLParseError(Message);
   }
 }
 

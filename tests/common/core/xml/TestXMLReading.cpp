@@ -138,7 +138,19 @@ TEST(XMLReading, LineTableGivesTheStartLineOfEveryElementAndOfAFailure) {
   EXPECT_EQ(Lines.LineOf(nullptr), 0);
   EXPECT_EQ(Lines.ErrorLine(), 0);
 
-  EXPECT_THROW(LoadXMLDocumentWithLines(*N, "<r>\n<a>\n</r>", Lines), EXMLParseError);
+  // A wrong end tag, or the text's end, with an element open: the failure is where that
+  // element began (the tag an author left open), and the message names it.
+  try {
+    LoadXMLDocumentWithLines(*N, "<r>\n<a>\n</r>", Lines);
+    ADD_FAILURE() << "a mismatched tag was read";
+  } catch (const EXMLParseError& E) {
+    EXPECT_NE(std::string(E.what()).find("mismatched tag (line 3, column 3): the element \"a\" "
+                                         "opened on line 2 is not closed"),
+              std::string::npos)
+        << E.what();
+  }
+  EXPECT_EQ(Lines.ErrorLine(), 2);
+  EXPECT_THROW(LoadXMLDocumentWithLines(*N, "<r>\n<a x='1'>\n<b>\n", Lines), EXMLParseError);
   EXPECT_EQ(Lines.ErrorLine(), 3);
   EXPECT_EQ(Lines.LineOf(B), 0);
   EXPECT_THROW(LoadXMLDocumentWithLines(*N, "<r>\n\n<a>text<b/></a></r>", Lines), EGException);
