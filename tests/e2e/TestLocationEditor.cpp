@@ -121,3 +121,29 @@ TEST_F(LocationEditor, AttributesTurnsAndScalesAndWhatIsRefused) {
   EXPECT_NE(Output.find("Play from here: "), std::string::npos) << Output;
   EXPECT_NE(Output.find("--start-location Harbour.loc"), std::string::npos) << Output;
 }
+
+// The handles: the bucket's corner dragged makes it larger with its proportions kept; the
+// anchor's knob turns it about its top-left corner. A script typed for the bucket goes into its
+// dynamic properties, the empty element opened for them.
+TEST_F(LocationEditor, HandlesScaleAndTurnAndAScriptGoesIntoTheProperties) {
+  TPlayScript Script(Content.Str());
+  Script.Wait(0.3).Click({635, 451}).Frames(1);
+  Script.MoveTo({660, 478}).Command("MouseDown 0").Frames(1).MoveTo({690, 478});
+  Script.MoveTo({710, 478}).Command("MouseUp 0").Frames(1);
+  Script.Key(VK_RETURN).Type("OnPick=CurrentLocation.MC.AddSpeechCue('Zari', '$HarbourBucket$')");
+  Script.Key(VK_RETURN).Frames(1);
+  Script.Click({246, 430}).Frames(1);
+  Script.MoveTo({240, 380}).Command("MouseDown 0").Frames(1).MoveTo({245, 384});
+  Script.MoveTo({250, 387}).Command("MouseUp 0").Frames(1);
+  Control(Script, 'S');
+  const std::string Output = Edit(Script);
+  std::string Expected = WithValue(Original, "Bucket", "Width", "100");
+  Expected = WithValue(WithValue(Expected, "Bucket", "Height", "108"), "Anchor", "Angle", "10");
+  const std::string Tag = "Height=\"108\" AllowMouse=\"True\"";
+  const size_t At = Expected.find(Tag, Expected.find("<Object ID=\"Bucket\"")) + Tag.size();
+  Expected.replace(At, 2,
+                   ">\n    <DynProperties>\n      <DynProperty Name=\"OnPick\" Type=\"8\" "
+                   "Value=\"CurrentLocation.MC.AddSpeechCue('Zari', '$HarbourBucket$')\"/>\n"
+                   "    </DynProperties>\n  </Object>");
+  EXPECT_EQ(ReadText(Harbour), Expected) << Output;
+}

@@ -77,3 +77,44 @@ TEST(LocationDocument, NumbersAndTextsItCannotRead) {
   EXPECT_THROW(TLocationDocument("<Location>\n<!-- open\n"), EGException);
   EXPECT_THROW(TLocationDocument("<Location>\n  <Object ID=\"A\"\n"), EGException);
 }
+
+// An object's scripts are its dynamic properties: read, changed where they are, and added to its
+// "DynProperties", an empty element opened for them.
+TEST(LocationDocument, TheObjectsAttributesAndScripts) {
+  TLocationDocument Doc("<Location>\n"
+                        "  <Object ID=\"Lamp\" Left=\"10\" Top='20'/>\n"
+                        "  <Object ID=\"Box\">\n"
+                        "    <DynProperties>\n"
+                        "      <DynProperty Name=\"OnPick\" Type=\"8\" Value=\"Say('x')\"/>\n"
+                        "    </DynProperties>\n"
+                        "  </Object>\n"
+                        "  <Object ID=\"Cup\"></Object>\n"
+                        "</Location>\n");
+  using TPairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Doc.Attributes("Lamp"), (TPairs{{"ID", "Lamp"}, {"Left", "10"}, {"Top", "20"}}));
+  EXPECT_EQ(Doc.Properties("Box"), (TPairs{{"OnPick", "Say('x')"}}));
+  EXPECT_TRUE(Doc.Properties("Lamp").empty());
+
+  ASSERT_TRUE(Doc.SetProperty("Box", "OnPick", "Say(\"y\")"));
+  EXPECT_NE(Doc.Text().find("Value=\"Say(&quot;y&quot;)\"/>"), std::string::npos) << Doc.Text();
+  EXPECT_FALSE(Doc.SetProperty("Box", "OnPick", "Say(\"y\")"));
+  ASSERT_TRUE(Doc.SetProperty("Box", "OnHover", "Glow()"));
+  ASSERT_TRUE(Doc.SetProperty("Lamp", "OnPick", "Lit()"));
+  ASSERT_TRUE(Doc.SetProperty("Cup", "OnPick", "Full()"));
+  EXPECT_EQ(Doc.Properties("Box"), (TPairs{{"OnPick", "Say(\"y\")"}, {"OnHover", "Glow()"}}));
+  EXPECT_EQ(Doc.Properties("Lamp"), (TPairs{{"OnPick", "Lit()"}}));
+  EXPECT_EQ(Doc.Properties("Cup"), (TPairs{{"OnPick", "Full()"}}));
+  EXPECT_NE(Doc.Text().find("  <Object ID=\"Lamp\" Left=\"10\" Top='20'>\n"
+                            "    <DynProperties>\n"
+                            "      <DynProperty Name=\"OnPick\" Type=\"8\" Value=\"Lit()\"/>\n"
+                            "    </DynProperties>\n"
+                            "  </Object>\n"),
+            std::string::npos)
+      << Doc.Text();
+  // Every object is still found where it is, and every step undoes.
+  EXPECT_EQ(Doc.Objects().size(), 3u);
+  for (int Step = 0; Step < 4; ++Step) {
+    Doc.Undo();
+  }
+  EXPECT_FALSE(Doc.Modified());
+}

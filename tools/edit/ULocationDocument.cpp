@@ -64,6 +64,55 @@ TValueSpan FindValue(const std::string& Text, size_t TagStart, size_t TagEnd,
   return {};
 }
 
+// A piece of markup starting at a '<': what it is, and where it ends (after its '>'; npos when
+// the text ends first).
+enum class TMarkup { Comment, CData, Declaration, EndTag, StartTag, EmptyTag };
+struct TToken {
+  TMarkup Kind;
+  size_t End;
+};
+
+TToken ReadMarkup(const std::string& T, size_t At) {
+  const auto Past = [&T](size_t From, const char* Closing) {
+    const size_t End = T.find(Closing, From);
+    return End == std::string::npos ? End : End + std::string(Closing).size();
+  };
+  if (T.compare(At, 4, "<!--") == 0) {
+    return {TMarkup::Comment, Past(At, "-->")};
+  }
+  if (T.compare(At, 9, "<![CDATA[") == 0) {
+    return {TMarkup::CData, Past(At, "]]>")};
+  }
+  if (T.compare(At, 2, "<?") == 0 || T.compare(At, 2, "<!") == 0) {
+    return {TMarkup::Declaration, Past(At, ">")};
+  }
+  if (T.compare(At, 2, "</") == 0) {
+    return {TMarkup::EndTag, Past(At, ">")};
+  }
+  // A start tag ends at the first '>' outside its attributes' quotes.
+  size_t End = At + 1;
+  char Quote = 0;
+  while (End < T.size() && (Quote || T[End] != '>')) {
+    if (Quote ? T[End] == Quote : (T[End] == '"' || T[End] == '\'')) {
+      Quote = Quote ? 0 : T[End];
+    }
+    ++End;
+  }
+  if (End >= T.size()) {
+    return {TMarkup::StartTag, std::string::npos};
+  }
+  return {T[End - 1] == '/' ? TMarkup::EmptyTag : TMarkup::StartTag, End + 1};
+}
+
+// The element's name at a start tag's '<'.
+std::string TagName(const std::string& T, size_t At) {
+  size_t End = At + 1;
+  while (End < T.size() && IsNameChar(T[End])) {
+    ++End;
+  }
+  return T.substr(At + 1, End - At - 1);
+}
+
 std::string Unescaped(const std::string& Value) {
   std::string Out;
   for (size_t I = 0; I < Value.size(); ++I) {
@@ -130,58 +179,181 @@ void TLocationDocument::Scan() {
     Counted = At;
     return Line;
   };
-  const auto SkipTo = [&](size_t From, const char* Closing, const char* What) {
-    const size_t End = T.find(Closing, From);
-    if (End == std::string::npos) {
-      throw Error("Line %d: %s is never closed", int64_t{LineAt(From)}, What);
-    }
-    return End + std::string(Closing).size();
-  };
   for (size_t At = T.find('<'); At != std::string::npos; At = T.find('<', At)) {
-    if (T.compare(At, 4, "<!--") == 0) {
-      At = SkipTo(At, "-->", "a comment");
-    } else if (T.compare(At, 9, "<![CDATA[") == 0) {
-      At = SkipTo(At, "]]>", "a CDATA section");
-    } else if (T.compare(At, 2, "<?") == 0 || T.compare(At, 2, "<!") == 0) {
-      At = SkipTo(At, ">", "a declaration");
-    } else if (T.compare(At, 2, "</") == 0) {
+    const TToken Token = ReadMarkup(T, At);
+    if (Token.End == std::string::npos) {
+      const char* What = Token.Kind == TMarkup::Comment       ? "a comment"
+                         : Token.Kind == TMarkup::CData       ? "a CDATA section"
+                         : Token.Kind == TMarkup::Declaration ? "a declaration"
+                                                              : "a tag";
+      throw Error("Line %d: %s is never closed", int64_t{LineAt(At)}, What);
+    }
+    if (Token.Kind == TMarkup::EndTag) {
       --Depth;
-      At = SkipTo(At, ">", "an end tag");
-    } else {
-      // A start tag: its end is the first '>' outside the attributes' quotes.
-      size_t End = At + 1;
-      char Quote = 0;
-      while (End < T.size() && (Quote || T[End] != '>')) {
-        if (Quote ? T[End] == Quote : (T[End] == '"' || T[End] == '\'')) {
-          Quote = Quote ? 0 : T[End];
-        }
-        ++End;
-      }
-      if (End >= T.size()) {
-        throw Error("Line %d: a tag is never closed", int64_t{LineAt(At)});
-      }
-      size_t NameEnd = At + 1;
-      while (NameEnd < End && IsNameChar(T[NameEnd])) {
-        ++NameEnd;
-      }
-      const bool Empty = T[End - 1] == '/';
-      if (Depth == 1 && T.compare(At + 1, NameEnd - At - 1, "Object") == 0 &&
-          NameEnd - At - 1 == 6) {
+    } else if (Token.Kind == TMarkup::StartTag || Token.Kind == TMarkup::EmptyTag) {
+      if (Depth == 1 && TagName(T, At) == "Object") {
         TObjectTag Tag;
         Tag.Start = At;
-        Tag.End = End + 1;
+        Tag.End = Token.End;
         Tag.Line = LineAt(At);
-        const TValueSpan ID = FindValue(T, At, End, "ID");
+        const TValueSpan ID = FindValue(T, At, Token.End - 1, "ID");
         if (ID.Start != std::string::npos) {
           Tag.ID = Unescaped(T.substr(ID.Start, ID.End - ID.Start));
         }
         Objects.push_back(std::move(Tag));
       }
-      Depth += Empty ? 0 : 1;
-      At = End + 1;
+      Depth += Token.Kind == TMarkup::StartTag ? 1 : 0;
     }
+    At = Token.End;
   }
   FObjects = std::move(Objects);
+}
+
+size_t TLocationDocument::ElementEnd(const TObjectTag& Tag) const {
+  const std::string& T = Text();
+  if (Tag.End >= 2 && T[Tag.End - 2] == '/') {
+    return Tag.End;
+  }
+  int Depth = 1;
+  for (size_t At = T.find('<', Tag.End); At != std::string::npos; At = T.find('<', At)) {
+    const TToken Token = ReadMarkup(T, At);
+    if (Token.End == std::string::npos) {
+      break;
+    }
+    Depth += Token.Kind == TMarkup::StartTag ? 1 : Token.Kind == TMarkup::EndTag ? -1 : 0;
+    if (Depth == 0) {
+      return Token.End;
+    }
+    At = Token.End;
+  }
+  return Tag.End;
+}
+
+std::vector<std::pair<size_t, size_t>>
+TLocationDocument::PropertyTags(const TObjectTag& Tag) const {
+  const std::string& T = Text();
+  const size_t End = ElementEnd(Tag);
+  std::vector<std::pair<size_t, size_t>> Tags;
+  for (size_t At = T.find('<', Tag.End); At != std::string::npos && At < End;
+       At = T.find('<', At)) {
+    const TToken Token = ReadMarkup(T, At);
+    if (Token.End == std::string::npos) {
+      break;
+    }
+    if ((Token.Kind == TMarkup::EmptyTag || Token.Kind == TMarkup::StartTag) &&
+        TagName(T, At) == "DynProperty") {
+      Tags.emplace_back(At, Token.End);
+    }
+    At = Token.End;
+  }
+  return Tags;
+}
+
+std::vector<std::pair<std::string, std::string>>
+TLocationDocument::Attributes(const std::string& ID) const {
+  std::vector<std::pair<std::string, std::string>> Found;
+  const TObjectTag* Tag = Find(ID);
+  if (!Tag) {
+    return Found;
+  }
+  const std::string& T = Text();
+  size_t I = Tag->Start + 1;
+  while (I < Tag->End && IsNameChar(T[I])) {
+    ++I;
+  }
+  while (I < Tag->End) {
+    while (I < Tag->End && !IsNameChar(T[I])) {
+      ++I;
+    }
+    const size_t NameStart = I;
+    while (I < Tag->End && IsNameChar(T[I])) {
+      ++I;
+    }
+    const std::string Name = T.substr(NameStart, I - NameStart);
+    const TValueSpan V = FindValue(T, Tag->Start, Tag->End - 1, Name);
+    if (Name.empty() || V.Start == std::string::npos || V.Start < I) {
+      continue;
+    }
+    Found.emplace_back(Name, Unescaped(T.substr(V.Start, V.End - V.Start)));
+    I = V.End + 1;
+  }
+  return Found;
+}
+
+std::vector<std::pair<std::string, std::string>>
+TLocationDocument::Properties(const std::string& ID) const {
+  std::vector<std::pair<std::string, std::string>> Found;
+  const TObjectTag* Tag = Find(ID);
+  if (!Tag) {
+    return Found;
+  }
+  const std::string& T = Text();
+  for (const auto& [Start, End] : PropertyTags(*Tag)) {
+    const TValueSpan Name = FindValue(T, Start, End - 1, "Name");
+    const TValueSpan Value = FindValue(T, Start, End - 1, "Value");
+    if (Name.Start != std::string::npos) {
+      Found.emplace_back(Unescaped(T.substr(Name.Start, Name.End - Name.Start)),
+                         Value.Start == std::string::npos
+                             ? std::string()
+                             : Unescaped(T.substr(Value.Start, Value.End - Value.Start)));
+    }
+  }
+  return Found;
+}
+
+bool TLocationDocument::SetProperty(const std::string& ID, const std::string& Name,
+                                    const std::string& Value) {
+  const TObjectTag* Tag = Find(ID);
+  if (!Tag) {
+    return false;
+  }
+  std::string T = Text();
+  for (const auto& [Start, End] : PropertyTags(*Tag)) {
+    const TValueSpan N = FindValue(T, Start, End - 1, "Name");
+    if (N.Start == std::string::npos || Unescaped(T.substr(N.Start, N.End - N.Start)) != Name) {
+      continue;
+    }
+    const TValueSpan V = FindValue(T, Start, End - 1, "Value");
+    if (V.Start != std::string::npos) {
+      if (Unescaped(T.substr(V.Start, V.End - V.Start)) == Value) {
+        return false;
+      }
+      T.replace(V.Start, V.End - V.Start, Escaped(Value));
+    } else {
+      size_t Close = End - 1;
+      if (T[Close - 1] == '/') {
+        --Close;
+      }
+      T.insert(Close, " Value=\"" + Escaped(Value) + "\"");
+    }
+    Push(std::move(T));
+    return true;
+  }
+  // A new property: indented one step more than the object, in its "DynProperties".
+  const size_t LineStart = T.rfind('\n', Tag->Start);
+  const std::string Indent =
+      T.substr(LineStart == std::string::npos ? 0 : LineStart + 1,
+               Tag->Start - (LineStart == std::string::npos ? 0 : LineStart + 1));
+  const std::string Property =
+      "<DynProperty Name=\"" + Escaped(Name) + "\" Type=\"8\" Value=\"" + Escaped(Value) + "\"/>";
+  const size_t ElementStop = ElementEnd(*Tag);
+  const size_t Holder = T.find("</DynProperties>", Tag->End);
+  if (ElementStop != Tag->End && Holder != std::string::npos && Holder < ElementStop) {
+    const size_t HolderLine = T.rfind('\n', Holder);
+    T.insert(HolderLine == std::string::npos ? Holder : HolderLine,
+             "\n" + Indent + "    " + Property);
+  } else if (ElementStop == Tag->End) {
+    // An empty element opens: "<Object .../>" becomes "<Object ...>" with its properties.
+    size_t Slash = Tag->End - 2;
+    T.replace(Slash, 2,
+              ">\n" + Indent + "  <DynProperties>\n" + Indent + "    " + Property + "\n" + Indent +
+                  "  </DynProperties>\n" + Indent + "</Object>");
+  } else {
+    T.insert(Tag->End, "\n" + Indent + "  <DynProperties>\n" + Indent + "    " + Property + "\n" +
+                           Indent + "  </DynProperties>");
+  }
+  Push(std::move(T));
+  return true;
 }
 
 const TLocationDocument::TObjectTag* TLocationDocument::Find(const std::string& ID) const {

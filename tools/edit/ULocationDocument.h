@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TLocationDocument {
@@ -34,6 +35,14 @@ public:
   // Sets one attribute (added at the end of the tag when missing) as one step; false when there
   // is no such object or the value is the same.
   bool SetAttribute(const std::string& ID, const std::string& Name, const std::string& Value);
+  // The attributes of the object's start tag, in their order.
+  std::vector<std::pair<std::string, std::string>> Attributes(const std::string& ID) const;
+  // The object's dynamic properties ("DynProperty" elements inside it: Name and Value), where
+  // its scripts are ("OnPick", "BackPackAction"...), in their order.
+  std::vector<std::pair<std::string, std::string>> Properties(const std::string& ID) const;
+  // Sets the Value of the object's dynamic property Name as one step: the one there is, or a
+  // new one (type 8, a script) in the object's "DynProperties", made when missing.
+  bool SetProperty(const std::string& ID, const std::string& Name, const std::string& Value);
   // Sets several attributes of one object as one step (a move sets Left and Top).
   bool SetAttributes(const std::string& ID,
                      const std::vector<std::pair<std::string, std::string>>& Values);
@@ -58,6 +67,10 @@ private:
   std::string Patched(const std::string& Text, const TObjectTag& Tag, const std::string& Name,
                       const std::string& Value) const;
   void Push(std::string Text);
+  // Where the object's element ends (after its end tag; its start tag's end when it is empty).
+  size_t ElementEnd(const TObjectTag& Tag) const;
+  // The start tags of the dynamic properties inside the object: where each begins and ends.
+  std::vector<std::pair<size_t, size_t>> PropertyTags(const TObjectTag& Tag) const;
 
   std::vector<std::string> FHistory; // every step's text; FAt is the current one
   size_t FAt = 0;

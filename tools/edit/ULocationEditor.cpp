@@ -20,6 +20,7 @@
 #include "platform/UKeyCodes.h"
 #include "platform/UScriptHost.h"
 #include "resources/UGResourceLibrary.h"
+#include "text/UGFont.h"
 #include "widgets/UGPicture.h"
 #include "widgets/UGWindow.h"
 
@@ -38,10 +39,26 @@ constexpr float CNudgeFar = 10;
 constexpr float CTurnFar = 15;
 constexpr float CScaleStep = 1.1f;
 
-// An attribute that holds a script the game runs: the hooks, "On" and a capital letter.
+// A name that holds a script the game runs: the hooks ("On" and a capital letter) and the
+// conditions and actions of pickable things and tools.
 bool IsScriptAttribute(const std::string& Name) {
-  return Name.size() > 2 && Name.compare(0, 2, "On") == 0 &&
-         std::isupper(static_cast<unsigned char>(Name[2]));
+  if (Name.size() > 2 && Name.compare(0, 2, "On") == 0 &&
+      std::isupper(static_cast<unsigned char>(Name[2]))) {
+    return true;
+  }
+  for (const char* Script : {"PickCondition", "BackPackCondition", "BackPackAction",
+                             "BackPackClick", "BackPackManualHandler", "ManualRefuseHandler"}) {
+    if (Name == Script) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The names that live in an object's dynamic properties rather than in its tag: its scripts
+// and the tools' settings.
+bool IsPropertyName(const std::string& Name) {
+  return IsScriptAttribute(Name) || Name.rfind("BackPack", 0) == 0;
 }
 
 // Why a script does not compile, or "" (compiled as the game runs an event: an expression).
@@ -53,6 +70,31 @@ std::string ScriptProblem(const std::string& Code) {
     return E.what();
   }
   return {};
+}
+
+constexpr float CHandleReach = 7; // pixels around a handle that grab it
+constexpr float CKnobHeight = 24; // the turning knob above the object's top edge
+constexpr float CListWidth = 180;
+constexpr float CPanelWidth = 300; // the properties' box on the right
+constexpr float CPi = 3.14159265f;
+
+// A point of the object's own rectangle (from its top-left corner) where the turned object
+// shows it: the game turns objects about their top-left corner, clockwise.
+TGFlatVector Turned(const TGameObject* Obj, float X, float Y) {
+  const float A = Obj->Angle() * CPi / 180.0f;
+  return {Obj->Left() + X * std::cos(A) - Y * std::sin(A),
+          Obj->Top() + X * std::sin(A) + Y * std::cos(A)};
+}
+
+float Distance(const TGFlatVector& A, const TGFlatVector& B) {
+  return std::hypot(A.X - B.X, A.Y - B.Y);
+}
+
+// A value cut to fit a line of the box.
+std::string Shortened(const std::string& Text, size_t Most) {
+  std::string One = Text;
+  std::replace(One.begin(), One.end(), '\n', ' ');
+  return One.size() <= Most ? One : One.substr(0, Most - 3) + "...";
 }
 
 std::string Number(float Value) {
@@ -206,7 +248,20 @@ bool TLocationEditor::Assign(const std::string& Assignment) {
     }
   }
   const std::string ID = Obj->ID();
-  if (!FDocument->SetAttribute(ID, Name, Value)) {
+  // A name the tag has is an attribute; a dynamic property the object has, or a script's or a
+  // tool's name, is a dynamic property; anything else becomes an attribute.
+  bool InTag = false;
+  for (const auto& [Attr, Current] : FDocument->Attributes(ID)) {
+    InTag |= Attr == Name;
+  }
+  bool InProperties = false;
+  for (const auto& [Property, Current] : FDocument->Properties(ID)) {
+    InProperties |= Property == Name;
+  }
+  const bool Changed = !InTag && (InProperties || IsPropertyName(Name))
+                           ? FDocument->SetProperty(ID, Name, Value)
+                           : FDocument->SetAttribute(ID, Name, Value);
+  if (!Changed) {
     FMessage = Name + " unchanged";
     return true;
   }
@@ -334,14 +389,52 @@ std::string TLocationEditor::StatusText() const {
 
 // --- Input ---------------------------------------------------------------------------------------
 
+TGFlatVector TLocationEditor::ScaleHandle(const TGameObject* Obj) const {
+  return Turned(Obj, Obj->Width(), Obj->Height());
+}
+
+TGFlatVector TLocationEditor::TurnHandle(const TGameObject* Obj) const {
+  return Turned(Obj, Obj->Width() / 2, -CKnobHeight);
+}
+
+TLocationEditor::THandle TLocationEditor::HandleAt(const TGFlatVector& P) const {
+  const TGameObject* Obj = Selected();
+  if (!Obj) {
+    return THandle::None;
+  }
+  if (Distance(P, ScaleHandle(Obj)) <= CHandleReach) {
+    return THandle::Scale;
+  }
+  return Distance(P, TurnHandle(Obj)) <= CHandleReach ? THandle::Turn : THandle::None;
+}
+
+int TLocationEditor::ListEntryAt(const TGFlatVector& P) const {
+  TGFont* Font = App ? App->Font() : nullptr;
+  if (!FShowList || !Font || P.X < 0 || P.X >= CListWidth) {
+    return -1;
+  }
+  const int Row = static_cast<int>((P.Y - 4) / std::max(1.0f, Font->Height()));
+  return Row >= 0 && Row < static_cast<int>(FDocument->Objects().size()) ? Row : -1;
+}
+
 void TLocationEditor::MouseMove() {
   TGameObject* Obj = Selected();
-  if (FDragging && Obj) {
-    const TGFlatVector M = Mouse();
+  const TGFlatVector M = Mouse();
+  if (Obj && FHeld == THandle::Scale) {
+    // The corner follows the mouse along the object's own axes; the proportions stay.
+    const float A = Obj->Angle() * CPi / 180.0f;
+    const float DX = M.X - Obj->Left(), DY = M.Y - Obj->Top();
+    const float W = std::max(1.0f, std::round(DX * std::cos(A) + DY * std::sin(A)));
+    Obj->SetWidth(W);
+    Obj->SetHeight(std::max(1.0f, std::round(W * FGrabRatio)));
+  } else if (Obj && FHeld == THandle::Turn) {
+    const float Toward = std::atan2(M.Y - Obj->Top(), M.X - Obj->Left()) * 180.0f / CPi;
+    Obj->SetAngle(std::round(Toward + FGrabAngle));
+  } else if (FDragging && Obj) {
     Obj->SetLeft(std::round(M.X - FGrab.X));
     Obj->SetTop(std::round(M.Y - FGrab.Y));
   }
-  PointAt(Mouse());
+  PointAt(M);
 }
 
 void TLocationEditor::MouseDown(const TGMouseInput& Input) {
@@ -349,6 +442,16 @@ void TLocationEditor::MouseDown(const TGMouseInput& Input) {
     return;
   }
   const TGFlatVector P = FlatVec(Input.Pos);
+  if (const int Entry = ListEntryAt(P); Entry >= 0) {
+    FSelectedID = FDocument->Objects()[static_cast<size_t>(Entry)].ID;
+    return;
+  }
+  if (TGameObject* Obj = Selected(); Obj && (FHeld = HandleAt(P)) != THandle::None) {
+    FGrabRatio = Obj->Height() / std::max(1.0f, Obj->Width());
+    FGrabAngle = Obj->Angle() - std::atan2(P.Y - Obj->Top(), P.X - Obj->Left()) * 180.0f / CPi;
+    FMessage.clear();
+    return;
+  }
   TGameObject* Obj = ObjectAt(P);
   Select(Obj);
   FDragging = Obj != nullptr;
@@ -360,12 +463,21 @@ void TLocationEditor::MouseDown(const TGMouseInput& Input) {
 
 void TLocationEditor::MouseUp(const TGMouseInput& Input) {
   (void)Input;
-  if (FDragging) {
-    FDragging = false;
-    if (TGameObject* Obj = Selected()) {
-      CommitPlace(Obj);
+  TGameObject* Obj = Selected();
+  if (Obj && FHeld == THandle::Scale) {
+    if (FDocument->SetAttributes(
+            Obj->ID(), {{"Width", Number(Obj->Width())}, {"Height", Number(Obj->Height())}})) {
+      FMessage = "Scaled " + Obj->ID();
     }
+  } else if (Obj && FHeld == THandle::Turn) {
+    if (FDocument->SetAttribute(Obj->ID(), "Angle", Number(Obj->Angle()))) {
+      FMessage = "Turned " + Obj->ID();
+    }
+  } else if (FDragging && Obj) {
+    CommitPlace(Obj);
   }
+  FHeld = THandle::None;
+  FDragging = false;
 }
 
 void TLocationEditor::KeyDown(uint16_t Key) {
@@ -422,6 +534,12 @@ void TLocationEditor::KeyDown(uint16_t Key) {
     return;
   case 'H':
     FShowBoxes = !FShowBoxes;
+    return;
+  case 'L':
+    FShowList = !FShowList;
+    return;
+  case 'I':
+    FShowProperties = !FShowProperties;
     return;
   case 'P': {
     TLocationItemsDistribution* Pages = Location() ? Location()->ItemsDistribution() : nullptr;
@@ -507,6 +625,60 @@ void TLocationEditor::DrawPageView() {
   }
 }
 
+void TLocationEditor::DrawHandles(const TGameObject* Obj) const {
+  const TGFlatVector Corner = ScaleHandle(Obj);
+  const TGFlatVector Knob = TurnHandle(Obj);
+  const TGFlatVector Top = Turned(Obj, Obj->Width() / 2, 0);
+  GD->DrawLine(TGColor(0xFF40E0FF), Top.X, Top.Y, Knob.X, Knob.Y);
+  for (const TGFlatVector& H : {Corner, Knob}) {
+    GD->DrawRect(TGColor(0xFF000000), H.X - 5, H.Y - 5, H.X + 5, H.Y + 5);
+    GD->DrawRect(TGColor(0xFF40E0FF), H.X - 4, H.Y - 4, H.X + 4, H.Y + 4);
+  }
+}
+
+void TLocationEditor::DrawProperties(const TGameObject* Obj) const {
+  TGFont* Font = App ? App->Font() : nullptr;
+  if (!Font) {
+    return;
+  }
+  std::vector<std::string> Lines;
+  for (const auto& [Name, Value] : FDocument->Attributes(Obj->ID())) {
+    Lines.push_back(Name + " = " + Shortened(Value, 34));
+  }
+  for (const auto& [Name, Value] : FDocument->Properties(Obj->ID())) {
+    Lines.push_back("* " + Name + " = " + Shortened(Value, 32));
+  }
+  Lines.push_back("Enter: set Name=Value   I: hide");
+  const float LineHeight = std::max(1.0f, Font->Height());
+  const float X = 800 - CPanelWidth - 4, Y = 4;
+  const float H = LineHeight * static_cast<float>(Lines.size()) + 8;
+  GD->DrawRect(TGColor(0xD0101418), X, Y, X + CPanelWidth, Y + H);
+  float LineY = Y + 4;
+  for (const std::string& Line : Lines) {
+    Font->DrawString(Line, X + 6, LineY, 0, 0);
+    LineY += LineHeight;
+  }
+}
+
+void TLocationEditor::DrawList() const {
+  TGFont* Font = App ? App->Font() : nullptr;
+  if (!Font) {
+    return;
+  }
+  const float LineHeight = std::max(1.0f, Font->Height());
+  const auto& Tags = FDocument->Objects();
+  GD->DrawRect(TGColor(0xD0101418), 0, 0, CListWidth,
+               LineHeight * static_cast<float>(Tags.size()) + 8);
+  float Y = 4;
+  for (const TLocationDocument::TObjectTag& Tag : Tags) {
+    if (SameText(Tag.ID, FSelectedID)) {
+      GD->DrawRect(TGColor(0xFF205060), 0, Y, CListWidth, Y + LineHeight);
+    }
+    Font->DrawString(Shortened(Tag.ID, 24), 6, Y, 0, 0);
+    Y += LineHeight;
+  }
+}
+
 void TLocationEditor::DrawTree() {
   inherited::DrawTree();
   if (!GD) {
@@ -524,6 +696,15 @@ void TLocationEditor::DrawTree() {
     }
   }
   DrawPageView();
+  if (const TGameObject* Obj = Selected()) {
+    DrawHandles(Obj);
+    if (FShowProperties) {
+      DrawProperties(Obj);
+    }
+  }
+  if (FShowList) {
+    DrawList();
+  }
   if (const TGameObject* Obj = Selected()) {
     const TGRectFloat& R = Obj->BoundingRect();
     GD->DrawFrame(TGColor(0xFF000000), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);

@@ -5,10 +5,13 @@
 // nudge the selected object by a pixel (ten with Shift), [ and ] turn it by a degree (fifteen
 // with Shift) about its top-left corner, + and - scale it by a tenth; Enter edits any of its
 // attributes as "Name=Value" (a script attribute is compiled as it is typed, and an edit the
-// game could not load is refused); Tab selects the next object; H shows every object's box; P
-// shows which objects each item page may list; F5 plays the saved file from this location in
-// the game; Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves. The status line names the selected
-// object, its place, size and angle, and the mouse's coordinates.
+// game could not load is refused; a script or a tool's setting goes into the object's dynamic
+// properties); the handles of the selected object scale it (its corner) and turn it (the knob
+// above it); Tab selects the next object and L lists them all to pick from; I shows or hides
+// the selected object's attributes and scripts; H shows every object's box; P shows which
+// objects each item page may list; F5 plays the saved file from this location in the game;
+// Ctrl+Z and Ctrl+Y undo and redo, Ctrl+S saves. The status line names the selected object, its
+// place, size and angle, and the mouse's coordinates.
 #pragma once
 
 #include "Screens/Shared/ULocationView.h"
@@ -70,6 +73,17 @@ private:
   // The script check of the attribute being typed, "" when it compiles or is no script.
   std::string EntryCheck() const;
   void DrawPageView();
+  void DrawHandles(const TGameObject* Obj) const;
+  void DrawProperties(const TGameObject* Obj) const;
+  void DrawList() const;
+  // The handle of the selected object at the point, or none; the list's entry at the point.
+  enum class THandle { None, Scale, Turn };
+  THandle HandleAt(const TGFlatVector& P) const;
+  int ListEntryAt(const TGFlatVector& P) const;
+  // Where the handles stand: the rectangle's far corner and the knob above its middle, as the
+  // object's turn places them.
+  TGFlatVector ScaleHandle(const TGameObject* Obj) const;
+  TGFlatVector TurnHandle(const TGameObject* Obj) const;
   TGFlatVector Mouse() const;
 
   std::unique_ptr<TLocationDocument> FDocument;
@@ -81,5 +95,10 @@ private:
   bool FEntering = false; // Enter was pressed: keys type an attribute
   std::string FEntry;
   bool FShowBoxes = false;
-  int FShownPage = 0; // the item page whose candidates are outlined (0: none)
+  bool FShowList = false;
+  bool FShowProperties = true;
+  THandle FHeld = THandle::None; // the handle being dragged
+  float FGrabAngle = 0;          // the object's angle when its knob was grabbed, less the mouse's
+  float FGrabRatio = 1;          // its height over its width when its corner was grabbed
+  int FShownPage = 0;            // the item page whose candidates are outlined (0: none)
 };
