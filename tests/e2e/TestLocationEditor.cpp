@@ -2,6 +2,7 @@
 // object, drag it, undo, save) replayed headless into the editor, and the file it saved read
 // back.
 #include "PlayScript.h"
+#include "ProgramRunner.h"
 #include "TempDir.h"
 #include "platform/UKeyCodes.h"
 
@@ -146,4 +147,8 @@ TEST_F(LocationEditor, HandlesScaleAndTurnAndAScriptGoesIntoTheProperties) {
                    "Value=\"CurrentLocation.MC.AddSpeechCue('Zari', '$HarbourBucket$')\"/>\n"
                    "    </DynProperties>\n  </Object>");
   EXPECT_EQ(ReadText(Harbour), Expected) << Output;
+  // What the editor saved is a location the game loads: the checker finds no error in it.
+  std::string Checked;
+  EXPECT_EQ(RunCommand(std::string(HOE_CHECKER) + " --quiet '" + Content.Str() + "'", Checked), 0)
+      << Checked;
 }
