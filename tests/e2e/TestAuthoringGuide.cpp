@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 // A fenced block of the guide: its language ("sh", "xml", "cpp") and its lines.
 struct TGuideBlock {
   std::string Language;
@@ -34,7 +27,7 @@ struct TGuideBlock {
 };
 
 std::vector<TGuideBlock> GuideBlocks() {
-  std::istringstream In(ReadText(std::string(HOE_SOURCE_DIR) + "/docs/authoring.md"));
+  std::istringstream In(FileText(std::string(HOE_SOURCE_DIR) + "/docs/authoring.md"));
   std::vector<TGuideBlock> Blocks;
   std::string Line;
   bool Inside = false;
@@ -80,7 +73,7 @@ TEST(AuthoringGuide, EveryCommandRunsAsWritten) {
     if (Block.Language == "xml") {
       // "Add this object to ~/mygame/loc/Harbour.loc, just before its last line".
       const std::string Harbour = Home.File("mygame/loc/Harbour.loc");
-      std::string Text = ReadText(Harbour);
+      std::string Text = FileText(Harbour);
       const size_t End = Text.rfind("</Location>");
       ASSERT_NE(End, std::string::npos);
       Text.insert(End, Block.Text);
@@ -127,7 +120,7 @@ TEST(AuthoringGuide, EveryCommandRunsAsWritten) {
 // The guide shows the play-through test below as it stands here.
 TEST(AuthoringGuide, ItsPlayThroughIsThisFilesTest) {
   const std::string Source =
-      ReadText(std::string(HOE_SOURCE_DIR) + "/tests/e2e/TestAuthoringGuide.cpp");
+      FileText(std::string(HOE_SOURCE_DIR) + "/tests/e2e/TestAuthoringGuide.cpp");
   int Shown = 0;
   for (const TGuideBlock& Block : GuideBlocks()) {
     if (Block.Language == "cpp") {
@@ -149,7 +142,7 @@ std::string AuthorsGame() {
     fs::copy(HOE_CONTENT, Game, fs::copy_options::recursive);
     const fs::path Template = fs::path(HOE_SOURCE_DIR) / "templates/minimal";
     fs::copy_file(Template / "loc/Boathouse.loc", Game / "loc/Boathouse.loc");
-    std::string Lines = ReadText((Template / "Dictionary.csv").string());
+    std::string Lines = FileText((Template / "Dictionary.csv").string());
     Lines.erase(0, Lines.find('\n') + 1);
     std::ofstream((Game / "Dictionary.csv").string(), std::ios::binary | std::ios::app) << Lines;
   }

@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
 // The original text with one attribute of one object's start tag set to Value.
 std::string WithValue(std::string Text, const std::string& ID, const std::string& Name,
                       const std::string& Value) {
@@ -38,7 +31,7 @@ protected:
   void SetUp() override {
     fs::copy(HOE_CONTENT, Content.Path(), fs::copy_options::recursive);
     Harbour = Content.File("loc/Harbour.loc");
-    Original = ReadText(Harbour);
+    Original = FileText(Harbour);
   }
 
   // Replays the script into the editor of the harbour's file; the session's output.
@@ -76,7 +69,7 @@ TEST_F(LocationEditor, ADragAndASaveChangeThePlaceAlone) {
   const std::string Output = Edit(Script);
   EXPECT_NE(Output.find("Editing "), std::string::npos) << Output;
   EXPECT_NE(Output.find("opened in "), std::string::npos) << Output;
-  EXPECT_EQ(ReadText(Harbour),
+  EXPECT_EQ(FileText(Harbour),
             WithValue(WithValue(Original, "Bucket", "Left", "640"), "Bucket", "Top", "404"));
 }
 
@@ -91,13 +84,13 @@ TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
   Control(Script, 'Z');
   Control(Script, 'S');
   Edit(Script);
-  EXPECT_EQ(ReadText(Harbour), Original);
+  EXPECT_EQ(FileText(Harbour), Original);
 
   TPlayScript Nudged(Content.Str());
   Nudged.Wait(0.3).Click({635, 451}).Frames(1).Key(VK_RIGHT).Key(VK_DOWN).Key(VK_DOWN);
   Control(Nudged, 'S');
   Edit(Nudged);
-  EXPECT_EQ(ReadText(Harbour),
+  EXPECT_EQ(FileText(Harbour),
             WithValue(WithValue(Original, "Bucket", "Left", "611"), "Bucket", "Top", "426"));
 }
 
@@ -118,7 +111,7 @@ TEST_F(LocationEditor, AttributesTurnsAndScalesAndWhatIsRefused) {
   const std::string Tail = "Height=\"59\" AllowMouse=\"True\"";
   Expected.insert(Expected.find(Tail, Expected.find("<Object ID=\"Bucket\"")) + Tail.size(),
                   " Angle=\"-2\"");
-  EXPECT_EQ(ReadText(Harbour), Expected);
+  EXPECT_EQ(FileText(Harbour), Expected);
   EXPECT_NE(Output.find("Play from here: "), std::string::npos) << Output;
   EXPECT_NE(Output.find("--start-location Harbour.loc"), std::string::npos) << Output;
 }
@@ -146,7 +139,7 @@ TEST_F(LocationEditor, HandlesScaleAndTurnAndAScriptGoesIntoTheProperties) {
                    ">\n    <DynProperties>\n      <DynProperty Name=\"OnPick\" Type=\"8\" "
                    "Value=\"CurrentLocation.MC.AddSpeechCue('Zari', '$HarbourBucket$')\"/>\n"
                    "    </DynProperties>\n  </Object>");
-  EXPECT_EQ(ReadText(Harbour), Expected) << Output;
+  EXPECT_EQ(FileText(Harbour), Expected) << Output;
   // What the editor saved is a location the game loads: the checker finds no error in it.
   std::string Checked;
   EXPECT_EQ(RunCommand(std::string(HOE_CHECKER) + " --quiet '" + Content.Str() + "'", Checked), 0)

@@ -1,5 +1,6 @@
 #include "GameDataReader.h"
 
+#include "TempDir.h"
 #include "base/UGStrUtils.h"
 #include "io/UGStream.h"
 #include "player/UProfileFiles.h"
@@ -8,24 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadWhole(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  if (!In) {
-    return {};
-  }
-  std::ostringstream Bytes;
-  Bytes << In.rdbuf();
-  return Bytes.str();
-}
-
-} // namespace
 
 // --- One profile ---------------------------------------------------------------------------------
 
@@ -33,11 +19,11 @@ TProfileReader::TProfileReader(std::string APlrFileName)
     : FFileName(std::move(APlrFileName)) {}
 
 std::string TProfileReader::Bytes() const {
-  return ReadWhole(FFileName);
+  return FileText(FFileName);
 }
 
 std::string TProfileReader::ChecksumBytes() const {
-  return ReadWhole(TProfileFiles::ChecksumFileNameOf(FFileName));
+  return FileText(TProfileFiles::ChecksumFileNameOf(FFileName));
 }
 
 bool TProfileReader::Sound() const {
@@ -160,5 +146,5 @@ std::optional<std::string> TGameDataReader::Alerts() const {
   if (!fs::is_regular_file(Name)) {
     return std::nullopt;
   }
-  return ReadWhole(Name);
+  return FileText(Name);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -32,3 +34,9 @@ public:
 private:
   std::filesystem::path FPath;
 };
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string FileText(const std::string& Name) {
+  std::ifstream In(Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}

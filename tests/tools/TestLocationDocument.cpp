@@ -50,7 +50,8 @@ TEST(LocationDocument, AnEditChangesItsValuesAloneAndStepsUndoAndRedo) {
   ASSERT_TRUE(Doc.SetAttribute("Box", "Angle", "-8"));
   ASSERT_TRUE(Doc.SetAttribute("Lamp", "Caption", "<\"x\">"));
   EXPECT_NE(Doc.Text().find("GfxURL=\"Box.png\" Angle=\"-8\">"), std::string::npos) << Doc.Text();
-  EXPECT_NE(Doc.Text().find("Caption=\"&lt;&quot;x&quot;>\"/>"), std::string::npos) << Doc.Text();
+  EXPECT_NE(Doc.Text().find("Caption=\"&lt;&quot;x&quot;&gt;\"/>"), std::string::npos)
+      << Doc.Text();
   EXPECT_EQ(Doc.Attribute("Lamp", "Caption"), "<\"x\">");
   EXPECT_TRUE(Doc.Modified());
 

@@ -140,26 +140,6 @@ std::string Unescaped(const std::string& Value) {
   return Out;
 }
 
-std::string Escaped(const std::string& Value) {
-  std::string Out;
-  for (const char C : Value) {
-    switch (C) {
-    case '&':
-      Out += "&amp;";
-      break;
-    case '<':
-      Out += "&lt;";
-      break;
-    case '"':
-      Out += "&quot;";
-      break;
-    default:
-      Out += C;
-    }
-  }
-  return Out;
-}
-
 } // namespace
 
 TLocationDocument::TLocationDocument(std::string Text) {
@@ -318,13 +298,13 @@ bool TLocationDocument::SetProperty(const std::string& ID, const std::string& Na
       if (Unescaped(T.substr(V.Start, V.End - V.Start)) == Value) {
         return false;
       }
-      T.replace(V.Start, V.End - V.Start, Escaped(Value));
+      T.replace(V.Start, V.End - V.Start, TransformForXML(Value));
     } else {
       size_t Close = End - 1;
       if (T[Close - 1] == '/') {
         --Close;
       }
-      T.insert(Close, " Value=\"" + Escaped(Value) + "\"");
+      T.insert(Close, " Value=\"" + TransformForXML(Value) + "\"");
     }
     Push(std::move(T));
     return true;
@@ -334,8 +314,8 @@ bool TLocationDocument::SetProperty(const std::string& ID, const std::string& Na
   const std::string Indent =
       T.substr(LineStart == std::string::npos ? 0 : LineStart + 1,
                Tag->Start - (LineStart == std::string::npos ? 0 : LineStart + 1));
-  const std::string Property =
-      "<DynProperty Name=\"" + Escaped(Name) + "\" Type=\"8\" Value=\"" + Escaped(Value) + "\"/>";
+  const std::string Property = "<DynProperty Name=\"" + TransformForXML(Name) +
+                               "\" Type=\"8\" Value=\"" + TransformForXML(Value) + "\"/>";
   const size_t ElementStop = ElementEnd(*Tag);
   const size_t Holder = T.find("</DynProperties>", Tag->End);
   if (ElementStop != Tag->End && Holder != std::string::npos && Holder < ElementStop) {
@@ -380,7 +360,7 @@ std::string TLocationDocument::Patched(const std::string& Text, const TObjectTag
   std::string Out = Text;
   const TValueSpan V = FindValue(Out, Tag.Start, Tag.End - 1, Name);
   if (V.Start != std::string::npos) {
-    Out.replace(V.Start, V.End - V.Start, Escaped(Value));
+    Out.replace(V.Start, V.End - V.Start, TransformForXML(Value));
     return Out;
   }
   // A new attribute goes at the end of the tag, before "/>" or ">".
@@ -391,7 +371,7 @@ std::string TLocationDocument::Patched(const std::string& Text, const TObjectTag
   while (Close > Tag.Start && std::isspace(static_cast<unsigned char>(Out[Close - 1]))) {
     --Close;
   }
-  Out.insert(Close, " " + Name + "=\"" + Escaped(Value) + "\"");
+  Out.insert(Close, " " + Name + "=\"" + TransformForXML(Value) + "\"");
   return Out;
 }
 

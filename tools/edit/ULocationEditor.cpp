@@ -19,6 +19,7 @@
 #include "platform/UHostWindow.h"
 #include "platform/UKeyCodes.h"
 #include "platform/UScriptHost.h"
+#include "platform/UUtf8.h"
 #include "resources/UGResourceLibrary.h"
 #include "text/UGFont.h"
 #include "widgets/UGPicture.h"
@@ -581,22 +582,7 @@ void TLocationEditor::KeyPress(char32_t Key) {
   if (!FEntering || Key < 32 || Key == 127) {
     return;
   }
-  // UTF-8, as the files are written.
-  if (Key < 0x80) {
-    FEntry += static_cast<char>(Key);
-  } else if (Key < 0x800) {
-    FEntry += static_cast<char>(0xC0 | (Key >> 6));
-    FEntry += static_cast<char>(0x80 | (Key & 0x3F));
-  } else if (Key < 0x10000) {
-    FEntry += static_cast<char>(0xE0 | (Key >> 12));
-    FEntry += static_cast<char>(0x80 | ((Key >> 6) & 0x3F));
-    FEntry += static_cast<char>(0x80 | (Key & 0x3F));
-  } else {
-    FEntry += static_cast<char>(0xF0 | (Key >> 18));
-    FEntry += static_cast<char>(0x80 | ((Key >> 12) & 0x3F));
-    FEntry += static_cast<char>(0x80 | ((Key >> 6) & 0x3F));
-    FEntry += static_cast<char>(0x80 | (Key & 0x3F));
-  }
+  AppendUTF8(FEntry, Key); // the files are UTF-8
 }
 
 // --- Frames --------------------------------------------------------------------------------------
