@@ -2,6 +2,7 @@
 
 #include "base/UGStrUtils.h"
 #include "platform/UScriptHost.h"
+#include "script/UDynProperties.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,11 +10,6 @@
 #include <map>
 
 namespace {
-
-// The conditions and actions the behaviours run besides the "On..." hooks.
-constexpr std::string_view COtherScriptProperties[] = {
-    "PickCondition", "BackPackCondition",     "BackPackAction",
-    "BackPackClick", "BackPackManualHandler", "ManualRefuseHandler"};
 
 std::string Describe(const std::string& Name, const std::string& Owner) {
   return Owner.empty() ? Name : Name + " of " + Owner;
@@ -69,11 +65,7 @@ std::string WithoutScriptLine(const std::string& Message) {
 } // namespace
 
 bool IsScriptProperty(std::string_view Name) {
-  if (Name.size() > 2 && Name.substr(0, 2) == "On" && Name[2] >= 'A' && Name[2] <= 'Z') {
-    return true;
-  }
-  return std::find(std::begin(COtherScriptProperties), std::end(COtherScriptProperties), Name) !=
-         std::end(COtherScriptProperties);
+  return IsScriptPropertyName(Name);
 }
 
 std::vector<TScriptSite> ScriptSitesOf(const std::string& File, const TXMLFile& XML) {

@@ -21,6 +21,7 @@
 #include "platform/UScriptHost.h"
 #include "platform/UUtf8.h"
 #include "resources/UGResourceLibrary.h"
+#include "script/UDynProperties.h"
 #include "text/UGFont.h"
 #include "widgets/UGPicture.h"
 #include "widgets/UGWindow.h"
@@ -40,26 +41,10 @@ constexpr float CNudgeFar = 10;
 constexpr float CTurnFar = 15;
 constexpr float CScaleStep = 1.1f;
 
-// A name that holds a script the game runs: the hooks ("On" and a capital letter) and the
-// conditions and actions of pickable things and tools.
-bool IsScriptAttribute(const std::string& Name) {
-  if (Name.size() > 2 && Name.compare(0, 2, "On") == 0 &&
-      std::isupper(static_cast<unsigned char>(Name[2]))) {
-    return true;
-  }
-  for (const char* Script : {"PickCondition", "BackPackCondition", "BackPackAction",
-                             "BackPackClick", "BackPackManualHandler", "ManualRefuseHandler"}) {
-    if (Name == Script) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The names that live in an object's dynamic properties rather than in its tag: its scripts
 // and the tools' settings.
 bool IsPropertyName(const std::string& Name) {
-  return IsScriptAttribute(Name) || Name.rfind("BackPack", 0) == 0;
+  return IsScriptPropertyName(Name) || Name.rfind("BackPack", 0) == 0;
 }
 
 // Why a script does not compile, or "" (compiled as the game runs an event: an expression).
@@ -242,7 +227,7 @@ bool TLocationEditor::Assign(const std::string& Assignment) {
     return false;
   }
   const std::string Value = Assignment.substr(Equals + 1);
-  if (IsScriptAttribute(Name)) {
+  if (IsScriptPropertyName(Name)) {
     if (const std::string Problem = ScriptProblem(Value); !Problem.empty()) {
       FMessage = "Not set: " + Name + " does not compile: " + Problem;
       return false;
@@ -285,7 +270,7 @@ bool TLocationEditor::Assign(const std::string& Assignment) {
 
 std::string TLocationEditor::EntryCheck() const {
   const size_t Equals = FEntry.find('=');
-  if (Equals == std::string::npos || !IsScriptAttribute(Trim(FEntry.substr(0, Equals)))) {
+  if (Equals == std::string::npos || !IsScriptPropertyName(Trim(FEntry.substr(0, Equals)))) {
     return {};
   }
   const std::string Problem = ScriptProblem(FEntry.substr(Equals + 1));

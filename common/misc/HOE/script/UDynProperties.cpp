@@ -5,6 +5,9 @@
 #include "script/UScriptProcessor.h"
 #include "xml/UGXMLNode.h"
 
+#include <algorithm>
+#include <iterator>
+
 G_IMPLEMENT_CLASS(TDynProperties)
 
 int TDynProperties::AddProperty(std::string_view AName, const TGVariant& AValue) {
@@ -62,6 +65,17 @@ void TDynProperties::AssignTo(TGObject* Dest) const {
   if (Target != this) {
     Target->FPropList = FPropList;
   }
+}
+
+bool IsScriptPropertyName(std::string_view Name) {
+  // The conditions and actions the behaviours run besides the "On..." hooks.
+  static constexpr std::string_view COthers[] = {"PickCondition",         "BackPackCondition",
+                                                 "BackPackAction",        "BackPackClick",
+                                                 "BackPackManualHandler", "ManualRefuseHandler"};
+  if (Name.size() > 2 && Name.substr(0, 2) == "On" && Name[2] >= 'A' && Name[2] <= 'Z') {
+    return true;
+  }
+  return std::find(std::begin(COthers), std::end(COthers), Name) != std::end(COthers);
 }
 
 namespace {

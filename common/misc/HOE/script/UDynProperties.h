@@ -11,6 +11,11 @@
 
 class TGXMLNode;
 
+// Whether a dynamic property (or a location's attribute) of that name holds a script the
+// framework runs: the hooks ("On" and a capital letter: OnActivate, OnPick...) and the
+// conditions and actions of pickable objects and tools.
+bool IsScriptPropertyName(std::string_view Name);
+
 struct TMetaProperty {
   std::string Name;
   TGVariant Value;
