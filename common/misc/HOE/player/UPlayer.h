@@ -18,7 +18,6 @@
 #include "ports/UActivePlayer.h"
 #include "ports/UPlayerScreens.h"
 #include "script/UScriptProcessor.h"
-#include "script/UScriptProcessor.h"
 
 #include <functional>
 #include <memory>
