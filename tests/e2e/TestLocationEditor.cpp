@@ -145,3 +145,19 @@ TEST_F(LocationEditor, HandlesScaleAndTurnAndAScriptGoesIntoTheProperties) {
   EXPECT_EQ(RunCommand(std::string(HOE_CHECKER) + " --quiet '" + Content.Str() + "'", Checked), 0)
       << Checked;
 }
+
+// A packed game opens too: its location is shown and edited, and a save says why it cannot be.
+TEST_F(LocationEditor, APackedGameIsShownButNotSavedInto) {
+  TPlayScript Script(Content.Str());
+  Script.Wait(0.3).MoveTo({635, 451}).Command("MouseDown 0").Frames(1).MoveTo({600, 400});
+  Script.Command("MouseUp 0").Frames(1);
+  Control(Script, 'S');
+  TPlayground Play(HOE_EDITOR);
+  TPlayOptions Options;
+  Options.Arguments = "--data '" + Play.AppDataFolder() + "' --resources '" + Play.ProgramFolder() +
+                      "/Resources.sfs' Harbour.loc";
+  const TPlayResult Run = Play.Play(Script, "edit.rec", Options);
+  EXPECT_EQ(Run.ExitCode, 0) << Run.Output;
+  EXPECT_TRUE(Run.Contains("Editing Harbour.loc of ")) << Run.Output;
+  EXPECT_TRUE(Run.Contains("Not saved: an archive is read only")) << Run.Output;
+}

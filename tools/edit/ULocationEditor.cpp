@@ -11,6 +11,7 @@
 #include "graphics/UGGraphicsDevice.h"
 #include "io/UGFileSystem.h"
 #include "io/UGFileUtils.h"
+#include "io/UGStream.h"
 #include "locations/UBaseLocation.h"
 #include "locations/ULocation.h"
 #include "locations/ULocationItemsDistribution.h"
@@ -101,7 +102,11 @@ void TLocationEditor::Destroy() {
 }
 
 void TLocationEditor::OpenFile(const std::string& URL, const std::string& FileName) {
-  FDocument = std::make_unique<TLocationDocument>(ReadFile(FileName));
+  TGFileSystem* FS = App && App->ResourceLib() ? App->ResourceLib()->FileSystem() : nullptr;
+  FDocument = std::make_unique<TLocationDocument>(
+      !FileName.empty() ? ReadFile(FileName)
+      : FS              ? FS->CreateStream("loc\\" + FixURLSlashes(URL), fmOpenRead)->ReadAll()
+                        : std::string());
   FFileName = FileName;
   SetStill(true);
   SetAuthorAids(true);
@@ -110,6 +115,9 @@ void TLocationEditor::OpenFile(const std::string& URL, const std::string& FileNa
 }
 
 void TLocationEditor::LocationFileChanged() {
+  if (FFileName.empty()) {
+    return; // an archive does not change under the editor
+  }
   std::string OnDisk;
   try {
     OnDisk = ReadFile(FFileName);
@@ -338,6 +346,11 @@ void TLocationEditor::Redo() {
 }
 
 void TLocationEditor::Save() {
+  if (FFileName.empty()) {
+    FMessage = "Not saved: an archive is read only (sfs extract it into a folder to edit)";
+    ODS("%s", FMessage);
+    return;
+  }
   try {
     FDocument->Save(FFileName);
     FMessage = "Saved " + FFileName;

@@ -29,7 +29,8 @@ class TLocationEditor : public TLocationView {
   ~TLocationEditor() override;
 
   // Opens the location URL ("Harbour.loc") from the program's resources, and its file FileName
-  // (in the content folder) as the document that edits change and Save writes.
+  // (in the content folder) as the document that edits change and Save writes; without a file
+  // name (a packed game) the text comes from the resources and nothing is saved.
   void OpenFile(const std::string& URL, const std::string& FileName);
   TLocationDocument& Document() const { return *FDocument; }
   TGameObject* Selected() const;

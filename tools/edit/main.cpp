@@ -27,7 +27,8 @@ constexpr const char* CHelp =
     "Usage: hoe-edit [options] LOCATION\n"
     "  LOCATION            a location file of a content folder (content/loc/Harbour.loc), or\n"
     "                      its name below the folder's loc (Harbour.loc) with --resources\n"
-    "  --resources FOLDER  the content folder (an archive cannot be saved into)\n"
+    "  --resources PATH    the content folder, or an archive (.sfs): shown and edited, but not\n"
+    "                      saved into (extract it with sfs extract to save)\n"
     "  --headless, --frames N, --screenshot FILE, -p -file REC, --window WxH\n"
     "                      as for the game\n"
     "In the editor: a click selects the object on top under the mouse, a drag moves it; the\n"
@@ -57,12 +58,18 @@ bool FindLocation(const std::string& Given, THostOptions& Options) {
     std::fprintf(stderr, "hoe-edit: %s lies in no content folder's loc folder\n", Given.c_str());
     return false;
   }
+  LocationURL = FixURLSlashes(Given);
+  if (fs::is_regular_file(Options.Resources, Failed)) {
+    // A packed game: the location is shown and edited, and saving says where to save instead.
+    LocationFile.clear();
+    return true;
+  }
   if (!fs::is_directory(Options.Resources, Failed)) {
-    std::fprintf(stderr, "hoe-edit: %s is no location file; a name needs --resources FOLDER\n",
+    std::fprintf(stderr,
+                 "hoe-edit: %s is no location file; a name needs --resources FOLDER or ARCHIVE\n",
                  Given.c_str());
     return false;
   }
-  LocationURL = FixURLSlashes(Given);
   std::string Path = LocationURL;
   std::replace(Path.begin(), Path.end(), '\\', '/');
   LocationFile = (fs::path(Options.Resources) / "loc" / Path).string();
@@ -82,7 +89,8 @@ TGWindow* CreateEditor(TGAbstractStartupLog& Log, const THostOptions& Options) {
   Editor->OpenFile(LocationURL, LocationFile);
   const auto Took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - Start);
-  Log.Info("Editing " + LocationFile + " (" +
+  Log.Info("Editing " +
+           (LocationFile.empty() ? LocationURL + " of " + Options.Resources : LocationFile) + " (" +
            std::to_string(Editor->Location()->Objects()->Count()) + " objects, opened in " +
            std::to_string(Took.count()) + " ms)");
   return Editor.release();
