@@ -2,11 +2,13 @@
 
 #include "app/UGApp.h"
 #include "base/UGDebug.h"
+#include "base/UGMessageLoop.h"
 #include "base/UGStrUtils.h"
 #include "graphics/UGGraphicsDevice.h"
 #include "io/UGFileSystem.h"
 #include "io/UGNativeFileSystem.h"
 #include "object/UGVariant.h"
+#include "platform/UDirectoryWatcher.h"
 #include "platform/UKeyCodes.h"
 #include "platform/UUtf8.h"
 #include "resources/UGResourceLibrary.h"
@@ -136,6 +138,27 @@ void TDeveloperConsole::Draw(TGFont* Font, float ScreenWidth) const {
 namespace {
 
 std::unique_ptr<TDeveloperConsole> Console;
+std::unique_ptr<TDirectoryWatcher> ContentWatcher;
+int WatchHook = -1;
+
+// A location file changed under the running game: the pictures of a folder are read again by
+// the resource library, a location is not (the profile holds it), so the console says how to see
+// the change.
+void TellChangedLocations() {
+  if (!ContentWatcher || !Console) {
+    return;
+  }
+  for (const TWatchEvent& E : ContentWatcher->TakeChanges()) {
+    const std::string Name = FixURLSlashes(E.Name);
+    if (E.Kind != TWatchEvent::wkRemoved && SameText(ExtractFileExt(Name), ".loc")) {
+      const std::string Line = Name + " changed: a profile reads its locations when it is "
+                                      "loaded (Esc, the menu, Play); a profile that keeps its "
+                                      "own copy keeps it";
+      Console->AddLine(Line);
+      std::fprintf(stderr, "console: %s\n", Line.c_str());
+    }
+  }
+}
 
 // A script line's value as text, or the error it raised.
 std::string EvaluateInGame(const std::string& Line) {
@@ -187,6 +210,10 @@ void InstallDeveloperConsole() {
   if (FS && FS->InheritsFrom(TGNativeFileSystem::StaticClass())) {
     try {
       Library->SetAllowHotLoad(true);
+      ContentWatcher = std::make_unique<TDirectoryWatcher>(FS->Location());
+      if (MessageLoop) {
+        WatchHook = MessageLoop->AddLoopHook(&TellChangedLocations);
+      }
     } catch (const std::exception& E) {
       Console->AddLine("Changed files are not read again: " + std::string(E.what()));
     }
@@ -195,6 +222,11 @@ void InstallDeveloperConsole() {
 }
 
 void UninstallDeveloperConsole() {
+  if (WatchHook >= 0 && MessageLoop) {
+    MessageLoop->RemoveLoopHook(WatchHook);
+  }
+  WatchHook = -1;
+  ContentWatcher.reset();
   SetODSListener(nullptr);
   if (App) {
     App->OnKeyDownFilter = nullptr;

@@ -69,7 +69,7 @@ constexpr const char* CHelp =
     "                      ` opens a line that evaluates a script against the running game\n"
     "                      (Enter runs it, Up and Down recall lines, Esc closes); pictures,\n"
     "                      sounds and windows of a content folder are read again when their\n"
-    "                      files change\n"
+    "                      files change, a changed location file is named in the console\n"
     "  --show-overlays     the debug figures (frames per second, processor, heap) over every\n"
     "                      frame; also with the configuration flag Cheats; Ctrl+/ turns them\n"
     "                      on and off\n"
