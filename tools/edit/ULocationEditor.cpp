@@ -609,6 +609,19 @@ void TLocationEditor::DrawPageView() {
   }
 }
 
+// The object's rectangle as the game turns it: what a click with ExtentHit hits, and the frame
+// its picture is drawn in.
+void TLocationEditor::DrawOutline(const TGameObject* Obj, TGColor Color) const {
+  const TGFlatVector Corners[4] = {Turned(Obj, 0, 0), Turned(Obj, Obj->Width(), 0),
+                                   Turned(Obj, Obj->Width(), Obj->Height()),
+                                   Turned(Obj, 0, Obj->Height())};
+  for (int I = 0; I < 4; ++I) {
+    const TGFlatVector& A = Corners[I];
+    const TGFlatVector& B = Corners[(I + 1) % 4];
+    GD->DrawLine(Color, A.X, A.Y, B.X, B.Y);
+  }
+}
+
 void TLocationEditor::DrawHandles(const TGameObject* Obj) const {
   const TGFlatVector Corner = ScaleHandle(Obj);
   const TGFlatVector Knob = TurnHandle(Obj);
@@ -674,8 +687,7 @@ void TLocationEditor::DrawTree() {
     for (int I = 0; I < Objects->Count(); ++I) {
       const TGameObject* Obj = Objects->ItemsReadOnly(I);
       if (Obj->Visible()) {
-        const TGRectFloat& R = Obj->BoundingRect();
-        GD->DrawFrame(TGColor(0x90FFFFFF), R.Left, R.Top, R.Right, R.Bottom);
+        DrawOutline(Obj, TGColor(0x90FFFFFF));
       }
     }
   }
@@ -690,8 +702,6 @@ void TLocationEditor::DrawTree() {
     DrawList();
   }
   if (const TGameObject* Obj = Selected()) {
-    const TGRectFloat& R = Obj->BoundingRect();
-    GD->DrawFrame(TGColor(0xFF000000), R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1);
-    GD->DrawFrame(TGColor(0xFF40E0FF), R.Left, R.Top, R.Right, R.Bottom);
+    DrawOutline(Obj, TGColor(0xFF40E0FF));
   }
 }

@@ -75,6 +75,7 @@ private:
   std::string EntryCheck() const;
   void DrawPageView();
   void DrawHandles(const TGameObject* Obj) const;
+  void DrawOutline(const TGameObject* Obj, TGColor Color) const;
   void DrawProperties(const TGameObject* Obj) const;
   void DrawList() const;
   // The handle of the selected object at the point, or none; the list's entry at the point.
