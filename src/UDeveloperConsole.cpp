@@ -61,13 +61,7 @@ bool TDeveloperConsole::KeyDown(uint16_t Key) {
     Evaluate();
     break;
   case VK_BACK:
-    while (!FInput.empty()) {
-      const bool Lead = (static_cast<unsigned char>(FInput.back()) & 0xC0) != 0x80;
-      FInput.pop_back();
-      if (Lead) {
-        break;
-      }
-    }
+    PopBackUTF8(FInput);
     break;
   case VK_UP:
     if (FRecalled > 0) {

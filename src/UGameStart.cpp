@@ -10,7 +10,6 @@
 #include "resources/UGAbstractStartupLog.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -27,16 +26,9 @@ void CheckStartLocationSwitch() {
   }
   const std::vector<std::string> Files = FindLocationFiles(App->ResourceLib());
   for (const std::string& File : Files) {
-    if (LowerCase(File) == LowerCase(URL)) {
+    if (SameText(File, URL)) {
       // The profile keeps the file's own spelling, as every other way into a location does.
-      std::vector<std::string> Args = ProgramArguments();
-      for (size_t I = 0; I + 1 < Args.size(); ++I) {
-        const std::string Name = LowerCase(Trim(Args[I]));
-        if (Name == "--start-location" || Name == "-startloc") {
-          Args[I + 1] = File;
-        }
-      }
-      SetProgramArguments(std::move(Args));
+      SetStartLocationSwitch(File);
       return;
     }
   }
@@ -57,7 +49,7 @@ TGameData* StartGame(TGAbstractStartupLog& Log) {
     Log.Info("Profile \"" + P->Name() + "\" in " + P->ProfileFileName() + " (" +
              std::to_string(Data->Players()->GetCount()) + " in all)");
     TCrashReporter::SetLocation(P->LocationURL()); // until the play screen shows one
-    if (!StartSwitch.empty() && LowerCase(P->LocationURL()) != LowerCase(StartSwitch)) {
+    if (!StartSwitch.empty() && !SameText(P->LocationURL(), StartSwitch)) {
       Log.Info("--start-location names a new profile's first location; \"" + P->Name() +
                "\" plays on at " + P->LocationURL() + " (an empty --data folder starts anew)");
     }

@@ -71,3 +71,13 @@ void AppendUTF8(std::string& Out, char32_t Code) {
     Out += static_cast<char>(0x80 | (Code & 0x3F));
   }
 }
+
+void PopBackUTF8(std::string& Text) {
+  while (!Text.empty()) {
+    const bool Lead = (static_cast<unsigned char>(Text.back()) & 0xC0) != 0x80;
+    Text.pop_back();
+    if (Lead) {
+      return;
+    }
+  }
+}

@@ -24,6 +24,8 @@ char32_t DecodeUTF8(std::string_view Text, std::size_t& Pos,
 
 // Appends Code in UTF-8 form (a surrogate in its three-byte form).
 void AppendUTF8(std::string& Out, char32_t Code);
+// Takes the last character off Text (all its bytes, as a backspace does); nothing when empty.
+void PopBackUTF8(std::string& Text);
 
 // The bytes of the sequence a lead byte begins: 2 to 4 for the leads of multi-byte sequences,
 // 1 for anything else (ASCII, continuation bytes, bytes no sequence begins with).

@@ -23,12 +23,19 @@ bool IsNameChar(char C) {
          C == '.';
 }
 
-TValueSpan FindValue(const std::string& Text, size_t TagStart, size_t TagEnd,
-                     const std::string& Name) {
+// Each attribute of the start tag between TagStart ('<') and TagEnd ('>'): its name and where
+// its value lies. Visit answers true to stop.
+template <class F>
+void ForEachAttribute(const std::string& Text, size_t TagStart, size_t TagEnd, F&& Visit) {
   size_t I = TagStart + 1;
   while (I < TagEnd && IsNameChar(Text[I])) {
     ++I; // the element's name
   }
+  const auto SkipSpace = [&] {
+    while (I < TagEnd && std::isspace(static_cast<unsigned char>(Text[I]))) {
+      ++I;
+    }
+  };
   while (I < TagEnd) {
     while (I < TagEnd && !IsNameChar(Text[I])) {
       ++I;
@@ -37,31 +44,38 @@ TValueSpan FindValue(const std::string& Text, size_t TagStart, size_t TagEnd,
     while (I < TagEnd && IsNameChar(Text[I])) {
       ++I;
     }
-    const std::string Found = Text.substr(NameStart, I - NameStart);
-    while (I < TagEnd && std::isspace(static_cast<unsigned char>(Text[I]))) {
-      ++I;
-    }
+    const std::string Name = Text.substr(NameStart, I - NameStart);
+    SkipSpace();
     if (I >= TagEnd || Text[I] != '=') {
       continue;
     }
     ++I;
-    while (I < TagEnd && std::isspace(static_cast<unsigned char>(Text[I]))) {
-      ++I;
-    }
+    SkipSpace();
     if (I >= TagEnd || (Text[I] != '"' && Text[I] != '\'')) {
       continue;
     }
-    const char Quote = Text[I];
-    const size_t ValueEnd = Text.find(Quote, I + 1);
+    const size_t ValueEnd = Text.find(Text[I], I + 1);
     if (ValueEnd == std::string::npos || ValueEnd >= TagEnd) {
-      return {};
+      return;
     }
-    if (Found == Name) {
-      return {I + 1, ValueEnd};
+    if (Visit(Name, TValueSpan{I + 1, ValueEnd})) {
+      return;
     }
     I = ValueEnd + 1;
   }
-  return {};
+}
+
+TValueSpan FindValue(const std::string& Text, size_t TagStart, size_t TagEnd,
+                     const std::string& Name) {
+  TValueSpan Found;
+  ForEachAttribute(Text, TagStart, TagEnd, [&](const std::string& Attr, TValueSpan Span) {
+    if (Attr == Name) {
+      Found = Span;
+      return true;
+    }
+    return false;
+  });
+  return Found;
 }
 
 // A piece of markup starting at a '<': what it is, and where it ends (after its '>'; npos when
@@ -140,6 +154,12 @@ std::string Unescaped(const std::string& Value) {
   return Out;
 }
 
+// The value a span holds, its entities read; "" for none.
+std::string ValueOf(const std::string& Text, TValueSpan V) {
+  return V.Start == std::string::npos ? std::string()
+                                      : Unescaped(Text.substr(V.Start, V.End - V.Start));
+}
+
 } // namespace
 
 TLocationDocument::TLocationDocument(std::string Text) {
@@ -176,10 +196,7 @@ void TLocationDocument::Scan() {
         Tag.Start = At;
         Tag.End = Token.End;
         Tag.Line = LineAt(At);
-        const TValueSpan ID = FindValue(T, At, Token.End - 1, "ID");
-        if (ID.Start != std::string::npos) {
-          Tag.ID = Unescaped(T.substr(ID.Start, ID.End - ID.Start));
-        }
+        Tag.ID = ValueOf(T, FindValue(T, At, Token.End - 1, "ID"));
         Objects.push_back(std::move(Tag));
       }
       Depth += Token.Kind == TMarkup::StartTag ? 1 : 0;
@@ -232,30 +249,11 @@ TLocationDocument::PropertyTags(const TObjectTag& Tag) const {
 std::vector<std::pair<std::string, std::string>>
 TLocationDocument::Attributes(const std::string& ID) const {
   std::vector<std::pair<std::string, std::string>> Found;
-  const TObjectTag* Tag = Find(ID);
-  if (!Tag) {
-    return Found;
-  }
-  const std::string& T = Text();
-  size_t I = Tag->Start + 1;
-  while (I < Tag->End && IsNameChar(T[I])) {
-    ++I;
-  }
-  while (I < Tag->End) {
-    while (I < Tag->End && !IsNameChar(T[I])) {
-      ++I;
-    }
-    const size_t NameStart = I;
-    while (I < Tag->End && IsNameChar(T[I])) {
-      ++I;
-    }
-    const std::string Name = T.substr(NameStart, I - NameStart);
-    const TValueSpan V = FindValue(T, Tag->Start, Tag->End - 1, Name);
-    if (Name.empty() || V.Start == std::string::npos || V.Start < I) {
-      continue;
-    }
-    Found.emplace_back(Name, Unescaped(T.substr(V.Start, V.End - V.Start)));
-    I = V.End + 1;
+  if (const TObjectTag* Tag = Find(ID)) {
+    ForEachAttribute(Text(), Tag->Start, Tag->End - 1, [&](const std::string& Name, TValueSpan V) {
+      Found.emplace_back(Name, ValueOf(Text(), V));
+      return false;
+    });
   }
   return Found;
 }
@@ -270,12 +268,8 @@ TLocationDocument::Properties(const std::string& ID) const {
   const std::string& T = Text();
   for (const auto& [Start, End] : PropertyTags(*Tag)) {
     const TValueSpan Name = FindValue(T, Start, End - 1, "Name");
-    const TValueSpan Value = FindValue(T, Start, End - 1, "Value");
     if (Name.Start != std::string::npos) {
-      Found.emplace_back(Unescaped(T.substr(Name.Start, Name.End - Name.Start)),
-                         Value.Start == std::string::npos
-                             ? std::string()
-                             : Unescaped(T.substr(Value.Start, Value.End - Value.Start)));
+      Found.emplace_back(ValueOf(T, Name), ValueOf(T, FindValue(T, Start, End - 1, "Value")));
     }
   }
   return Found;
@@ -290,12 +284,12 @@ bool TLocationDocument::SetProperty(const std::string& ID, const std::string& Na
   std::string T = Text();
   for (const auto& [Start, End] : PropertyTags(*Tag)) {
     const TValueSpan N = FindValue(T, Start, End - 1, "Name");
-    if (N.Start == std::string::npos || Unescaped(T.substr(N.Start, N.End - N.Start)) != Name) {
+    if (N.Start == std::string::npos || ValueOf(T, N) != Name) {
       continue;
     }
     const TValueSpan V = FindValue(T, Start, End - 1, "Value");
     if (V.Start != std::string::npos) {
-      if (Unescaped(T.substr(V.Start, V.End - V.Start)) == Value) {
+      if (ValueOf(T, V) == Value) {
         return false;
       }
       T.replace(V.Start, V.End - V.Start, TransformForXML(Value));
@@ -350,29 +344,27 @@ std::string TLocationDocument::Attribute(const std::string& ID, const std::strin
   if (!Tag) {
     return {};
   }
-  const TValueSpan V = FindValue(Text(), Tag->Start, Tag->End - 1, Name);
-  return V.Start == std::string::npos ? std::string()
-                                      : Unescaped(Text().substr(V.Start, V.End - V.Start));
+  return ValueOf(Text(), FindValue(Text(), Tag->Start, Tag->End - 1, Name));
 }
 
-std::string TLocationDocument::Patched(const std::string& Text, const TObjectTag& Tag,
-                                       const std::string& Name, const std::string& Value) const {
-  std::string Out = Text;
-  const TValueSpan V = FindValue(Out, Tag.Start, Tag.End - 1, Name);
+void TLocationDocument::Patch(std::string& Text, size_t TagStart, const std::string& Name,
+                              const std::string& Value) {
+  // A patch inside the tag moves its end: it is read again from its start.
+  const size_t TagEnd = ReadMarkup(Text, TagStart).End;
+  const TValueSpan V = FindValue(Text, TagStart, TagEnd - 1, Name);
   if (V.Start != std::string::npos) {
-    Out.replace(V.Start, V.End - V.Start, TransformForXML(Value));
-    return Out;
+    Text.replace(V.Start, V.End - V.Start, TransformForXML(Value));
+    return;
   }
   // A new attribute goes at the end of the tag, before "/>" or ">".
-  size_t Close = Tag.End - 1;
-  if (Close > 0 && Out[Close - 1] == '/') {
+  size_t Close = TagEnd - 1;
+  if (Close > 0 && Text[Close - 1] == '/') {
     --Close;
   }
-  while (Close > Tag.Start && std::isspace(static_cast<unsigned char>(Out[Close - 1]))) {
+  while (Close > TagStart && std::isspace(static_cast<unsigned char>(Text[Close - 1]))) {
     --Close;
   }
-  Out.insert(Close, " " + Name + "=\"" + TransformForXML(Value) + "\"");
-  return Out;
+  Text.insert(Close, " " + Name + "=\"" + TransformForXML(Value) + "\"");
 }
 
 bool TLocationDocument::SetAttribute(const std::string& ID, const std::string& Name,
@@ -382,16 +374,17 @@ bool TLocationDocument::SetAttribute(const std::string& ID, const std::string& N
 
 bool TLocationDocument::SetAttributes(
     const std::string& ID, const std::vector<std::pair<std::string, std::string>>& Values) {
+  const TObjectTag* Tag = Find(ID);
+  if (!Tag) {
+    return false;
+  }
   std::string Text = this->Text();
   bool Changed = false;
   for (const auto& [Name, Value] : Values) {
-    if (!Find(ID) || Attribute(ID, Name) == Value) {
-      continue;
+    if (Attribute(ID, Name) != Value) {
+      Patch(Text, Tag->Start, Name, Value);
+      Changed = true;
     }
-    // Each patch moves the tags after it: the tag is found anew in the patched text.
-    TLocationDocument Current(Text);
-    Text = Patched(Text, *Current.Find(ID), Name, Value);
-    Changed = true;
   }
   if (Changed) {
     Push(std::move(Text));

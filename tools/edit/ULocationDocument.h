@@ -64,8 +64,9 @@ public:
 
 private:
   void Scan();
-  std::string Patched(const std::string& Text, const TObjectTag& Tag, const std::string& Name,
-                      const std::string& Value) const;
+  // Sets the attribute Name of the start tag at TagStart in Text (added when missing).
+  static void Patch(std::string& Text, size_t TagStart, const std::string& Name,
+                    const std::string& Value);
   void Push(std::string Text);
   // Where the object's element ends (after its end tag; its start tag's end when it is empty).
   size_t ElementEnd(const TObjectTag& Tag) const;

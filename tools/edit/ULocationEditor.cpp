@@ -7,7 +7,6 @@
 #include "base/UGDebug.h"
 #include "base/UGError.h"
 #include "base/UGStrUtils.h"
-#include "drawables/UGSymbol.h"
 #include "graphics/UGGraphicsDevice.h"
 #include "io/UGFileSystem.h"
 #include "io/UGFileUtils.h"
@@ -24,8 +23,6 @@
 #include "resources/UGResourceLibrary.h"
 #include "script/UDynProperties.h"
 #include "text/UGFont.h"
-#include "widgets/UGPicture.h"
-#include "widgets/UGWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,9 +32,6 @@
 
 namespace {
 
-// The play screen's window and its panel, drawn over the location as the player sees it.
-constexpr const char* CPlayScreenURL = "GameScreen.win";
-constexpr const char* CPanelName = "GameInterface";
 constexpr float CNudgeFar = 10;
 constexpr float CTurnFar = 15;
 constexpr float CScaleStep = 1.1f;
@@ -96,10 +90,6 @@ TLocationEditor::TLocationEditor(TGObject* AOwner)
     : TLocationView(AOwner) {}
 
 TLocationEditor::~TLocationEditor() = default;
-
-void TLocationEditor::Destroy() {
-  inherited::Destroy();
-}
 
 void TLocationEditor::OpenFile(const std::string& URL, const std::string& FileName) {
   TGFileSystem* FS = App && App->ResourceLib() ? App->ResourceLib()->FileSystem() : nullptr;
@@ -164,10 +154,6 @@ TGameObject* TLocationEditor::ObjectAt(const TGFlatVector& Point) const {
     }
   }
   return nullptr;
-}
-
-TGFlatVector TLocationEditor::Mouse() const {
-  return MousePoint();
 }
 
 void TLocationEditor::CommitPlace(TGameObject* Obj) {
@@ -276,13 +262,14 @@ bool TLocationEditor::Assign(const std::string& Assignment) {
   return true;
 }
 
-std::string TLocationEditor::EntryCheck() const {
+void TLocationEditor::EntryChanged() {
+  // Compiled once a key, not once a frame.
   const size_t Equals = FEntry.find('=');
-  if (Equals == std::string::npos || !IsScriptPropertyName(Trim(FEntry.substr(0, Equals)))) {
-    return {};
+  FEntryCheck.clear();
+  if (Equals != std::string::npos && IsScriptPropertyName(Trim(FEntry.substr(0, Equals)))) {
+    const std::string Problem = ScriptProblem(FEntry.substr(Equals + 1));
+    FEntryCheck = Problem.empty() ? "compiles" : Problem;
   }
-  const std::string Problem = ScriptProblem(FEntry.substr(Equals + 1));
-  return Problem.empty() ? "compiles" : Problem;
 }
 
 std::vector<std::string> TLocationEditor::PlayFromHereCommand() const {
@@ -362,11 +349,10 @@ void TLocationEditor::Save() {
 
 std::string TLocationEditor::StatusText() const {
   if (FEntering) {
-    const std::string Check = EntryCheck();
-    return "Set " + FSelectedID + ": " + FEntry + "_" + (Check.empty() ? "" : "   (" + Check + ")");
+    return "Set " + FSelectedID + ": " + FEntry + "_" +
+           (FEntryCheck.empty() ? "" : "   (" + FEntryCheck + ")");
   }
-  const TGFlatVector M = Mouse();
-  std::string Text = "(" + Number(std::floor(M.X)) + ", " + Number(std::floor(M.Y)) + ")";
+  std::string Text = MousePlace();
   if (const TGameObject* Obj = Selected()) {
     Text += "  " + Obj->ID() + " at (" + Number(Obj->Left()) + ", " + Number(Obj->Top()) + ") " +
             Number(Obj->Width()) + " x " + Number(Obj->Height());
@@ -418,7 +404,7 @@ int TLocationEditor::ListEntryAt(const TGFlatVector& P) const {
 
 void TLocationEditor::MouseMove() {
   TGameObject* Obj = Selected();
-  const TGFlatVector M = Mouse();
+  const TGFlatVector M = MousePoint();
   if (Obj && FHeld == THandle::Scale) {
     // The corner follows the mouse along the object's own axes; the proportions stay.
     const float A = Obj->Angle() * CPi / 180.0f;
@@ -489,10 +475,8 @@ void TLocationEditor::KeyDown(uint16_t Key) {
       FEntering = false;
       FMessage.clear();
     } else if (Key == VK_BACK && !FEntry.empty()) {
-      // The last character, not the last byte of one.
-      do {
-        FEntry.pop_back();
-      } while (!FEntry.empty() && (static_cast<unsigned char>(FEntry.back()) & 0xC0) == 0x80);
+      PopBackUTF8(FEntry);
+      EntryChanged();
     }
     return;
   }
@@ -553,6 +537,7 @@ void TLocationEditor::KeyDown(uint16_t Key) {
     if (Selected()) {
       FEntering = true;
       FEntry.clear();
+      EntryChanged();
     }
     return;
   case VK_TAB: {
@@ -581,6 +566,7 @@ void TLocationEditor::KeyPress(char32_t Key) {
     return;
   }
   AppendUTF8(FEntry, Key); // the files are UTF-8
+  EntryChanged();
 }
 
 // --- Frames --------------------------------------------------------------------------------------

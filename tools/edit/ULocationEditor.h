@@ -60,7 +60,6 @@ class TLocationEditor : public TLocationView {
   void KeyPress(char32_t Key) override;
 
 protected:
-  void Destroy() override;
   void LocationFileChanged() override;
 
 private:
@@ -71,8 +70,8 @@ private:
   void Rebuild();
   void RebuildShown(); // as Rebuild, a failure only shown
   void PlayFromHere();
-  // The script check of the attribute being typed, "" when it compiles or is no script.
-  std::string EntryCheck() const;
+  // The line being typed changed: its script, if it sets one, is compiled again.
+  void EntryChanged();
   void DrawPageView();
   void DrawHandles(const TGameObject* Obj) const;
   void DrawOutline(const TGameObject* Obj, TGColor Color) const;
@@ -86,7 +85,6 @@ private:
   // object's turn places them.
   TGFlatVector ScaleHandle(const TGameObject* Obj) const;
   TGFlatVector TurnHandle(const TGameObject* Obj) const;
-  TGFlatVector Mouse() const;
 
   std::unique_ptr<TLocationDocument> FDocument;
   std::string FFileName;
@@ -96,6 +94,7 @@ private:
   std::string FMessage;   // the last thing done ("Saved", "Undone")
   bool FEntering = false; // Enter was pressed: keys type an attribute
   std::string FEntry;
+  std::string FEntryCheck; // "compiles" or the error of the script being typed; "" for no script
   bool FShowBoxes = false;
   bool FShowList = false;
   bool FShowProperties = true;

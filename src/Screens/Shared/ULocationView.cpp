@@ -531,6 +531,11 @@ TGFlatVector TLocationView::MousePoint() const {
   return FlatVec(WindowHost->MousePos());
 }
 
+std::string TLocationView::MousePlace() const {
+  const TGFlatVector M = MousePoint();
+  return Format("(%d, %d)", {static_cast<int>(std::floor(M.X)), static_cast<int>(std::floor(M.Y))});
+}
+
 void TLocationView::SetHighlighted(TGameObject* Obj) {
   if (Obj == FHighlighted) {
     return;
@@ -776,12 +781,7 @@ void TLocationView::DrawStatus() {
 std::string TLocationView::StatusText() const {
   // With the aids the line starts with the mouse's place on the screen, as a location file
   // gives places.
-  std::string Place;
-  if (FAuthorAids) {
-    const TGFlatVector M = MousePoint();
-    Place = Format("(%d, %d)  ",
-                   {static_cast<int>(std::floor(M.X)), static_cast<int>(std::floor(M.Y))});
-  }
+  const std::string Place = FAuthorAids ? MousePlace() + "  " : std::string();
   TLocationItemsDistribution* Pages = FLocation ? FLocation->ItemsDistribution() : nullptr;
   TLocationItemsPage* Page = Pages ? Pages->CurrentPage() : nullptr;
   if (!Page || !CurrentPlayer) {

@@ -92,8 +92,10 @@ protected:
   virtual void DrawOverLocation();
   // The location's file changed on the disk (with the aids): opened again.
   virtual void LocationFileChanged();
-  // The mouse on the screen, as the window host last saw it.
+  // The mouse on the screen, as the window host last saw it; "(x, y)" in whole pixels, as a
+  // location file gives places.
   TGFlatVector MousePoint() const;
+  std::string MousePlace() const;
 
 private:
   friend class TLocationViewScreen;

@@ -72,3 +72,14 @@ TEST(Utf8, SurrogatesAreMalformedUnlessKeptAsCesuTextHoldsThem) {
   EXPECT_EQ(Decoded(Text), (std::vector<char32_t>{0xFFFD, 0xFFFD, 0xFFFD}));
   EXPECT_EQ(Decoded(Text, TSurrogates::Kept), (std::vector<char32_t>{0xD83D}));
 }
+
+TEST(Utf8, ABackspaceTakesOffAWholeCharacter) {
+  std::string Text = "a\u00E9\U0001F600";
+  PopBackUTF8(Text);
+  EXPECT_EQ(Text, "a\u00E9");
+  PopBackUTF8(Text);
+  EXPECT_EQ(Text, "a");
+  PopBackUTF8(Text);
+  PopBackUTF8(Text);
+  EXPECT_EQ(Text, "");
+}

@@ -65,6 +65,8 @@ std::string CompressedXML(const TGXMLNode& Node) {
   return ZCompress(Node.SaveToString(), 1);
 }
 
+constexpr const char* CCommonScriptPath = "cfg\\CommonScript.cfg";
+
 // The line of the file (a path below the game data) that a script taken from it starts on: where
 // its first line that is not blank stands in the file's text, less the blank lines before it;
 // 1 when it cannot be found.
@@ -385,12 +387,13 @@ void TBasePlayer::Load(const std::function<void()>& ACallback) {
     TGResourceLibrary* Lib = Library();
     if (auto* Common = Lib ? TryObjectCast<TGConfig>(Lib->GetResourceEx("CommonScript.cfg", false))
                            : nullptr) {
-      FFullScript = Common->XML()->Text();
-      FScriptPieces.push_back({"cfg\\CommonScript.cfg", FFullScript,
-                               FileLineOfScript(*Lib, "cfg\\CommonScript.cfg", FFullScript)});
+      const std::string Code = Common->XML()->Text();
+      FScriptPieces.push_back(
+          {CCommonScriptPath, Code, FileLineOfScript(*Lib, CCommonScriptPath, Code)});
     }
     FLoaded = true;
     LoadLocations(ACallback);
+    FFullScript = JoinScript(false).Code;
     if (FProfileFileSystem && FProfileFileSystem->FileExists("Player.cfg")) {
       TGObjectPtr<TGXMLNode> PlayerXML(
           ReadCompressedXML(*FProfileFileSystem, "Player.cfg", "Player"));
@@ -417,7 +420,6 @@ void TBasePlayer::LoadLocations(const std::function<void()>& ACallback) {
     if (!Location) {
       continue;
     }
-    FFullScript += "\r\n" + Location->Script;
     FScriptPieces.push_back({"loc\\" + Name, Location->Script,
                              FileLineOfScript(*Lib, "loc\\" + Name, Location->Script)});
     if (ACallback) {
@@ -503,25 +505,28 @@ void TBasePlayer::InitGameScripts() {
   ScriptProcessor->AddObject("Player", this, true, nullptr);
 }
 
-// A script that does not compile in one location must not keep the game from starting: the
-// pieces are compiled one by one, and those that fail are named with their file and line and
-// left out. When everything compiles the joined script runs as it stands. The common script
-// comes first; every location's follows on a line of its own.
+// A script that does not compile in one location must not keep the game from starting: when the
+// joined script does not compile, the pieces are compiled one by one, and those that fail are
+// named with their file and line and left out.
 TBasePlayer::TGameScript TBasePlayer::ScriptThatCompiles() const {
-  TScriptHost& Host = ScriptProcessor->ScriptControl();
-  bool AllCompile = true;
   try {
-    Host.Compile(FFullScript, false);
+    ScriptProcessor->ScriptControl().Compile(FFullScript, false);
+    return JoinScript(false);
   } catch (const EScriptError&) {
-    AllCompile = false;
+    return JoinScript(true);
   }
+}
+
+// The common script first, every location's on a line of its own after it, with where each
+// line comes from; with LeaveOutFailures, the pieces that do not compile are left out.
+TBasePlayer::TGameScript TBasePlayer::JoinScript(bool LeaveOutFailures) const {
   TGameScript Script;
   int Line = 1; // the line the joined code has reached
   for (size_t I = 0; I < FScriptPieces.size(); ++I) {
     const TScriptPiece& Piece = FScriptPieces[I];
-    if (!AllCompile) {
+    if (LeaveOutFailures) {
       try {
-        Host.Compile(Piece.Code, false);
+        ScriptProcessor->ScriptControl().Compile(Piece.Code, false);
       } catch (const EScriptError& E) {
         ODS("%s: the script does not compile and is left out (line %d of its script%s): %s",
             Piece.Source, E.Line(), E.SourceLine().empty() ? "" : ": " + Trim(E.SourceLine()),
@@ -529,8 +534,7 @@ TBasePlayer::TGameScript TBasePlayer::ScriptThatCompiles() const {
         continue;
       }
     }
-    const bool Common = I == 0 && Piece.Source == "cfg\\CommonScript.cfg";
-    if (!Common) {
+    if (I > 0 || Piece.Source != CCommonScriptPath) {
       Script.Code += "\r\n";
       ++Line;
     }
@@ -738,15 +742,33 @@ TPlayer* TPlayer::CreateFromProfile(TGObject* AOwner, const std::string& AFileNa
   return P.release();
 }
 
-std::string StartLocationSwitch() {
+namespace {
+
+// The place of the start location's value among the program's arguments; 0 without the switch.
+size_t StartLocationArgument() {
   const std::vector<std::string>& Args = ProgramArguments();
   for (size_t I = 0; I + 1 < Args.size(); ++I) {
     const std::string Name = LowerCase(Trim(Args[I]));
     if (Name == "--start-location" || Name == "-startloc") {
-      return Trim(Args[I + 1]);
+      return I + 1;
     }
   }
-  return {};
+  return 0;
+}
+
+} // namespace
+
+std::string StartLocationSwitch() {
+  const size_t At = StartLocationArgument();
+  return At == 0 ? std::string() : Trim(ProgramArguments()[At]);
+}
+
+void SetStartLocationSwitch(const std::string& URL) {
+  if (const size_t At = StartLocationArgument(); At != 0) {
+    std::vector<std::string> Args = ProgramArguments();
+    Args[At] = URL;
+    SetProgramArguments(std::move(Args));
+  }
 }
 
 std::string TPlayer::GetStartLocationURL() const {

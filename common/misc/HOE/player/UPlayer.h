@@ -139,6 +139,7 @@ protected:
     std::vector<TScriptProcessor::TCodeOrigin> Origins;
   };
   TGameScript ScriptThatCompiles() const;
+  TGameScript JoinScript(bool LeaveOutFailures) const;
   // The entries a save writes, and which entries of the old archive stay.
   virtual void CollectEntries(TProfileFiles::TEntries& Entries);
   virtual bool KeepEntry(const std::string& Path) const;
@@ -362,3 +363,5 @@ const std::vector<std::string>& ProgramArguments();
 // The location "--start-location URL" (or the older "-startloc URL") names for a new profile,
 // trimmed; empty without the switch.
 std::string StartLocationSwitch();
+// Sets that switch's value (a spelling of the same name); nothing without the switch.
+void SetStartLocationSwitch(const std::string& URL);
