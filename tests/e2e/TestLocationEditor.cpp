@@ -94,14 +94,17 @@ TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
             WithValue(WithValue(Original, "Bucket", "Left", "611"), "Bucket", "Top", "426"));
 }
 
-// An attribute typed after Enter, a turn and a scale by keys; a script that does not compile and
-// an ID another object has are refused, and F5 names the game's command line.
+// An attribute typed after Enter, a turn and a scale by keys; a script that does not compile, an
+// ID another object has and a value of the wrong kind are refused, and F5 names the game's
+// command line.
 TEST_F(LocationEditor, AttributesTurnsAndScalesAndWhatIsRefused) {
   TPlayScript Script(Content.Str());
   Script.Wait(0.3).Click({635, 451}).Frames(1);
   Script.Key(VK_RETURN).Type("Caption=$HarbourAnchor$").Key(VK_RETURN);
   Script.Key(VK_RETURN).Type("OnPick=Started(").Key(VK_RETURN);
   Script.Key(VK_RETURN).Type("ID=Anchor").Key(VK_RETURN);
+  Script.Key(VK_RETURN).Type("Left=abc").Key(VK_RETURN);
+  Script.Key(VK_RETURN).Type("AllowMouse=yes").Key(VK_RETURN);
   Script.Key(VK_OEM_4).Key(VK_OEM_4).Key(VK_OEM_PLUS);
   Control(Script, 'S');
   Script.Key(VK_F5).Frames(2);

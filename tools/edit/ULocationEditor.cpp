@@ -228,6 +228,21 @@ bool TLocationEditor::Assign(const std::string& Assignment) {
     }
   }
   const std::string ID = Obj->ID();
+  // A value of another kind than the one there (a word for a number, anything but True or
+  // False for a switch) would load as a default without a word: it is refused.
+  const std::string Current = FDocument->Attribute(ID, Name);
+  float Number = 0;
+  if (SafeTryStrToFloat(Current, Number) && !SafeTryStrToFloat(Value, Number)) {
+    FMessage = "Not set: " + Name + " takes a number";
+    return false;
+  }
+  const auto IsSwitch = [](const std::string& V) {
+    return SameText(V, "True") || SameText(V, "False");
+  };
+  if (IsSwitch(Current) && !IsSwitch(Value)) {
+    FMessage = "Not set: " + Name + " takes True or False";
+    return false;
+  }
   // A name the tag has is an attribute; a dynamic property the object has, or a script's or a
   // tool's name, is a dynamic property; anything else becomes an attribute.
   bool InTag = false;
