@@ -1,5 +1,6 @@
 #include "UDeveloperConsole.h"
 
+#include "Screens/Play/ULoadingScreen.h"
 #include "app/UGApp.h"
 #include "base/UGDebug.h"
 #include "base/UGMessageLoop.h"
@@ -11,6 +12,7 @@
 #include "platform/UDirectoryWatcher.h"
 #include "platform/UKeyCodes.h"
 #include "platform/UUtf8.h"
+#include "player/UPlayer.h"
 #include "resources/UGResourceLibrary.h"
 #include "script/UScriptProcessor.h"
 #include "text/UGFont.h"
@@ -135,27 +137,56 @@ std::unique_ptr<TDeveloperConsole> Console;
 std::unique_ptr<TDirectoryWatcher> ContentWatcher;
 int WatchHook = -1;
 
-// A location file changed under the running game: the pictures of a folder are read again by
-// the resource library, a location is not (the profile holds it), so the console says how to see
-// the change.
-void TellChangedLocations() {
+// A location file changed under the running game: it is read again, the profile's copy of it
+// dropped (pictures, sounds and windows the resource library reads again itself).
+void ReadChangedLocations() {
   if (!ContentWatcher || !Console) {
     return;
   }
+  std::vector<std::string> Changed;
   for (const TWatchEvent& E : ContentWatcher->TakeChanges()) {
     const std::string Name = FixURLSlashes(E.Name);
-    if (E.Kind != TWatchEvent::wkRemoved && SameText(ExtractFileExt(Name), ".loc")) {
-      const std::string Line = Name + " changed: a profile reads its locations when it is "
-                                      "loaded (Esc, the menu, Play); a profile that keeps its "
-                                      "own copy keeps it";
+    if (E.Kind != TWatchEvent::wkRemoved && SameText(ExtractFileExt(Name), ".loc") &&
+        std::find(Changed.begin(), Changed.end(), Name) == Changed.end()) {
+      Changed.push_back(Name);
+      const std::string Line =
+          Name + " changed: read again (the profile's progress there starts afresh)";
       Console->AddLine(Line);
       std::fprintf(stderr, "console: %s\n", Line.c_str());
     }
   }
+  if (!Changed.empty()) {
+    TLoadingScreen::ReadLocationsAgain(Changed);
+  }
+}
+
+// ":reload Harbour.loc" (or ":reload" for the location played): the location is read again from
+// the game's files, as when its file changes.
+std::string ReloadCommand(const std::string& Argument) {
+  std::string URL = Trim(Argument);
+  if (URL.empty()) {
+    if (!CurrentPlayer || !CurrentPlayer->Loaded()) {
+      return "error: no location is played; name one (:reload Harbour.loc)";
+    }
+    URL = CurrentPlayer->LocationURL();
+  }
+  if (!App) {
+    return "error: no game data";
+  }
+  for (const std::string& Name : FindLocationFiles(App->ResourceLib())) {
+    if (SameText(Name, URL)) {
+      TLoadingScreen::ReadLocationsAgain({"loc\\" + Name});
+      return "loc\\" + Name + " is read again";
+    }
+  }
+  return "error: the game has no location " + URL;
 }
 
 // A script line's value as text, or the error it raised.
 std::string EvaluateInGame(const std::string& Line) {
+  if (Line == ":reload" || Line.starts_with(":reload ")) {
+    return ReloadCommand(Line.substr(7));
+  }
   if (!ScriptProcessor) {
     return "(no script engine)";
   }
@@ -206,13 +237,13 @@ void InstallDeveloperConsole() {
       Library->SetAllowHotLoad(true);
       ContentWatcher = std::make_unique<TDirectoryWatcher>(FS->Location());
       if (MessageLoop) {
-        WatchHook = MessageLoop->AddLoopHook(&TellChangedLocations);
+        WatchHook = MessageLoop->AddLoopHook(&ReadChangedLocations);
       }
     } catch (const std::exception& E) {
       Console->AddLine("Changed files are not read again: " + std::string(E.what()));
     }
   }
-  Console->AddLine("Developer console: ` opens the script line");
+  Console->AddLine("Developer console: ` opens the script line (:reload reads a location again)");
 }
 
 void UninstallDeveloperConsole() {

@@ -3,7 +3,8 @@
 // evaluates a script against the running game. ` opens and closes the line; Enter evaluates it
 // and shows the result under it, Up and Down go through the lines typed before, Esc closes it.
 // While the line is open the game gets no keys. The keys come through the application after the
-// recorder, so a recorded run with the console replays with it.
+// recorder, so a recorded run with the console replays with it. A location whose file changes,
+// or that ":reload NAME.loc" names, is read again from the game's files.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +51,7 @@ private:
 
 // Starts the console over the running application: the script engine's errors and the
 // diagnostics that name a mistake go to it (as well as to standard error), its keys and its
-// drawing go through the application, and resources read from a folder are read again when
-// their files change. Nothing happens without an application.
+// drawing go through the application, and resources and locations read from a folder are read
+// again when their files change. Nothing happens without an application.
 void InstallDeveloperConsole();
 void UninstallDeveloperConsole();

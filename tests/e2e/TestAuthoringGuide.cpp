@@ -227,3 +227,48 @@ TEST(AuthorsSwitches, TheDeveloperConsoleEvaluatesAScriptLineInTheRunningGame) {
   EXPECT_TRUE(Run.Contains("console: > O.Key.Caption\nconsole: = $HarbourKey$")) << Run.Output;
   EXPECT_TRUE(Run.Contains("console: > O.Key.Nothing()\nconsole: error: ")) << Run.Output;
 }
+
+// A location file an author changes under the running game is read again: the game is saved
+// and built again where it was, the location as its file now says, the profile's own copy of it
+// dropped. ":reload" asks for it as a changed file does (whose moment a replay cannot fix).
+TEST(AuthorsSwitches, ALocationIsReadAgainUnderTheRunningGame) {
+  TTempDir Content("hoe-reload");
+  fs::copy(HOE_CONTENT, Content.Str(), fs::copy_options::recursive);
+  TPlayground Play(HOE_PROGRAM);
+  Play.SetFlag("NoSplash");
+  TPlayOptions Options;
+  Options.Resources = Content.Str();
+  Options.Arguments = "--developer --start-location Harbour.loc";
+  // The first visit moves the key: the profile keeps the harbour as it was played.
+  TPlayScript First(Content.Str());
+  First.Wait(4.0).Key(VK_OEM_3).Type("O.Key.Left = 600").Key(VK_RETURN).Key(VK_ESCAPE).Wait(0.5);
+  const TPlayResult Played = Play.Play(First, "first.rec", Options);
+  ASSERT_EQ(Played.ExitCode, 0) << Played.Output;
+  ASSERT_EQ(
+      ObjectAttribute(
+          *TGameDataReader(Played.DataFolder).Profile("Profile01.plr").XML("loc\\Harbour.loc"),
+          "Key", "Left"),
+      "600")
+      << Played.Output;
+
+  // The author moves the key in the file; the game reads the harbour again when told.
+  const std::string Harbour = Content.File("loc/Harbour.loc");
+  std::string Text = FileText(Harbour);
+  const size_t At = Text.find("Left=\"690\" Top=\"457\"");
+  ASSERT_NE(At, std::string::npos);
+  Text.replace(At, 10, "Left=\"333\"");
+  std::ofstream(Harbour, std::ios::binary) << Text;
+  const std::string Saved = Play.AppDataFolder() + "/Saved";
+  fs::copy(Played.DataFolder, Saved, fs::copy_options::recursive);
+  TPlayScript Again(Content.Str());
+  Again.StartFrom(Saved).Wait(1.0).ClickWidget("MainMenuScreen.win", "Menu\\Main\\BtnPlay");
+  Again.Wait(4.0).Key(VK_OEM_3);
+  Again.Type("O.Key.Left").Key(VK_RETURN).Type(":reload").Key(VK_RETURN).Key(VK_ESCAPE).Wait(6.0);
+  Again.Key(VK_OEM_3).Type("O.Key.Left").Key(VK_RETURN).Key(VK_ESCAPE).Wait(0.5);
+  const TPlayResult Run = Play.Play(Again, "again.rec", Options);
+  ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
+  EXPECT_TRUE(Run.Contains("console: > O.Key.Left\nconsole: = 600")) << Run.Output;
+  EXPECT_TRUE(Run.Contains("console: loc\\Harbour.loc is read again")) << Run.Output;
+  EXPECT_TRUE(Run.Contains("loc\\Harbour.loc is read again from the game's files")) << Run.Output;
+  EXPECT_TRUE(Run.Contains("console: > O.Key.Left\nconsole: = 333")) << Run.Output;
+}

@@ -906,14 +906,11 @@ void TMainMenuScreen::RunAction(TAfterFadeAction Action) {
 }
 
 void TMainMenuScreen::RunGame() {
-  std::string Error;
-  TGObjectPtr<TGameScreen> Screen(TLoadingScreen::BuildGameScreen(Error));
-  if (!Screen) {
+  const std::string Error = TLoadingScreen::PlayGame();
+  if (!Error.empty()) {
     ODS("%s: the game cannot start: %s", CUnit, Error);
     ShowMessageBox(Title(), Error, TMessageBoxKind::Error);
-    return;
   }
-  Screen->FadeInModal(false, nullptr);
 }
 
 void TMainMenuScreen::OpenScreen(TAfterFadeAction Action) {

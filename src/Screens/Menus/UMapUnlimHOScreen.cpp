@@ -299,14 +299,11 @@ void TMapUnlimHOScreen::BtnLocationClick(TGObject* Sender) {
 }
 
 void TMapUnlimHOScreen::PlayLocation() {
-  std::string Error;
-  TGObjectPtr<TGameScreen> Screen(TLoadingScreen::BuildGameScreen(Error));
-  if (!Screen) {
+  const std::string Error = TLoadingScreen::PlayGame();
+  if (!Error.empty()) {
     ODS("%s: the location cannot be played: %s", CUnit, Error);
     ShowMessageBox(MessageTitle(), Error, TMessageBoxKind::Error);
-    return;
   }
-  Screen->FadeInModal(false, nullptr);
 }
 
 void TMapUnlimHOScreen::ShowResult(int32_t Time, int32_t Score, const std::string& Title,

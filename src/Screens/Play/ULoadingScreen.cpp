@@ -2,9 +2,11 @@
 
 #include "Screens/Play/UGameScreen.h"
 #include "app/UGApp.h"
+#include "base/UGDebug.h"
 #include "base/UGError.h"
 #include "inventory/UInventory.h"
 #include "player/UPlayer.h"
+#include "ports/UPlayScreen.h"
 #include "resources/UGResourceLibrary.h"
 #include "widgets/UGProgressBar.h"
 
@@ -12,6 +14,31 @@
 #include <utility>
 
 G_IMPLEMENT_CLASS(TLoadingScreen)
+
+namespace {
+
+// Locations to read again from the game's files, and whether the game being played was left
+// for it.
+std::vector<std::string> LocationsToReadAgain;
+bool BuildAgain = false;
+
+// The profile, not loaded now, drops its copies of the locations asked for.
+void ForgetChangedLocations() {
+  std::vector<std::string> Paths = std::exchange(LocationsToReadAgain, {});
+  if (Paths.empty() || !CurrentPlayer || CurrentPlayer->Loaded()) {
+    return;
+  }
+  try {
+    for (const std::string& Path : CurrentPlayer->ForgetLocationCopies(Paths)) {
+      ODS("%s is read again from the game's files: the profile's progress there starts afresh",
+          Path);
+    }
+  } catch (const std::exception& E) {
+    ODS("The changed locations cannot be read again: %s", E.what());
+  }
+}
+
+} // namespace
 
 void TLoadingScreen::AfterConstruction() {
   inherited::AfterConstruction();
@@ -85,6 +112,35 @@ void TLoadingScreen::Build() {
 
 TGameScreen* TLoadingScreen::TakeGameScreen() {
   return std::exchange(FScreen, nullptr);
+}
+
+std::string TLoadingScreen::PlayGame() {
+  for (;;) {
+    ForgetChangedLocations();
+    std::string Error;
+    TGObjectPtr<TGameScreen> Screen(BuildGameScreen(Error));
+    if (!Screen) {
+      return Error;
+    }
+    Screen->FadeInModal(false, nullptr);
+    Screen.reset(); // the profile is unloaded and saved
+    if (!std::exchange(BuildAgain, false)) {
+      return {};
+    }
+  }
+}
+
+void TLoadingScreen::ReadLocationsAgain(const std::vector<std::string>& Paths) {
+  for (const std::string& Path : Paths) {
+    if (std::find(LocationsToReadAgain.begin(), LocationsToReadAgain.end(), Path) ==
+        LocationsToReadAgain.end()) {
+      LocationsToReadAgain.push_back(Path);
+    }
+  }
+  if (PlayScreen() && !PlayScreen()->IsUnloading() && CurrentPlayer && CurrentPlayer->Loaded()) {
+    BuildAgain = true;
+    PlayScreen()->ExitGame();
+  }
 }
 
 TGameScreen* TLoadingScreen::BuildGameScreen(std::string& Error) {

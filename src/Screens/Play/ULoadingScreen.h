@@ -6,6 +6,7 @@
 #include "widgets/UGWindow.h"
 
 #include <string>
+#include <vector>
 
 class TGProgressBar;
 class TGameScreen;
@@ -22,6 +23,14 @@ class TLoadingScreen : public TGWindow {
   // scripts registered), or nothing with Error set when the current player's world could not be
   // built; the caller owns the screen.
   static TGameScreen* BuildGameScreen(std::string& Error);
+  // Builds the current player's game behind a loading screen and plays it until it is left;
+  // gives why it could not be built (empty when it was played). A game left for its locations
+  // to be read again is built again at once, where the player was.
+  static std::string PlayGame();
+  // The game's files of these locations ("loc\\Harbour.loc") are read again, the profile's own
+  // copies of them dropped: a game being played is left (and saved) and built again; otherwise
+  // the next game reads them. For an author whose location changed under the game.
+  static void ReadLocationsAgain(const std::vector<std::string>& Paths);
 
   // The built screen (the caller owns it once taken), or nothing when building failed.
   TGameScreen* TakeGameScreen();

@@ -140,13 +140,10 @@ void TStartWindow::AfterFadeOut() {
 void TStartWindow::ShowHarbour() {
   // The profile's game, built behind the loading screen, runs modally until it is left; then
   // this screen fades in again. A world that cannot be built leaves the start screen as it was.
-  std::string Error;
-  TGObjectPtr<TGameScreen> Screen(TLoadingScreen::BuildGameScreen(Error));
-  if (!Screen) {
+  const std::string Error = TLoadingScreen::PlayGame();
+  if (!Error.empty()) {
     ShowMessageBox("Hidden Harbour", Error, TMessageBoxKind::Error);
-    return;
   }
-  Screen->FadeInModal(false, nullptr);
 }
 
 void TStartWindow::OnLightsClick(TGObject*) {

@@ -364,6 +364,29 @@ void TBasePlayer::DeleteProfileFile() {
   TProfileFiles(FProfileFileName).Delete();
 }
 
+std::vector<std::string> TBasePlayer::ForgetLocationCopies(const std::vector<std::string>& Paths) {
+  if (FProfileFileSystem || FLoaded) {
+    throw Error("Player must be unloaded before its locations are read again");
+  }
+  std::set<std::string> Forgotten;
+  for (const std::string& Path : Paths) {
+    Forgotten.insert(FoldedEntryPath(Path));
+  }
+  TProfileFiles Files(FProfileFileName);
+  std::vector<std::string> Dropped;
+  for (const std::string& Entry : Files.EntryPaths()) {
+    if (Forgotten.contains(FoldedEntryPath(Entry))) {
+      Dropped.push_back(Entry);
+    }
+  }
+  if (!Dropped.empty()) {
+    Files.Write({}, [&Forgotten](const std::string& Path) {
+      return !Forgotten.contains(FoldedEntryPath(Path));
+    });
+  }
+  return Dropped;
+}
+
 // --- Loading -----------------------------------------------------------------------------------
 
 void TBasePlayer::Load(const std::function<void()>& ACallback) {

@@ -93,6 +93,10 @@ class TBasePlayer : public TGObject, public IActivePlayer {
   virtual void Unload();
   // "Player must be unloaded before deletion" while loaded.
   virtual void DeleteProfileFile();
+  // Drops the profile's own copies of these locations ("loc\\Harbour.loc"...) from its archive,
+  // so that the next load reads them from the game's files: for an author whose location file
+  // changed under the game. Only while the world is not loaded; gives the paths that had a copy.
+  std::vector<std::string> ForgetLocationCopies(const std::vector<std::string>& Paths);
   // To the game-object collector (once) and the script table.
   void AddGameObject(TGameObject* Obj);
   // Where the game data is read from: the program's resource library unless one is set.

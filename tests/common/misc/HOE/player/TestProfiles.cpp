@@ -472,6 +472,30 @@ TEST_F(Profiles, SwitchingSavesAndUnknownLocationsAreRefused) {
   EXPECT_FALSE(fs::exists(ChangeFileExt(Back->ProfileFileName(), ".csm")));
 }
 
+// A location read again for its author: the profile drops its own copy (and only that one),
+// stays sound, and the next load takes the location from the game's files.
+TEST_F(Profiles, ALocationsCopyIsForgottenAndReadAgainFromTheGamesFiles) {
+  TPlayer* P = Blank();
+  LoadWorld();
+  World.Obj("Rope")->SetVisible(false);
+  World.Obj("Rope")->SetChanged(true);
+  World.Obj("Crate")->SetVisible(false);
+  World.Obj("Crate")->SetChanged(true);
+  P->Save();
+  EXPECT_THROW(P->ForgetLocationCopies({"loc\\00_Intro_00.loc"}), EGException); // loaded
+  P->Unload();
+  EXPECT_EQ(P->ForgetLocationCopies({"LOC/00_intro_00.loc", "loc\\5Cellar.loc"}),
+            (std::vector<std::string>{"loc\\00_Intro_00.loc"}));
+  EXPECT_EQ(Entries(P->ProfileFileName()),
+            (std::vector<std::string>{"Brief.cfg", "Player.cfg", "loc\\Dock.loc"}));
+  EXPECT_FALSE(P->CheckIsCorrupted());
+  EXPECT_TRUE(P->ForgetLocationCopies({"loc\\00_Intro_00.loc"}).empty());
+  LoadWorld();
+  EXPECT_TRUE(World.Obj("Rope")->Visible());
+  EXPECT_FALSE(World.Obj("Crate")->Visible());
+  P->Unload();
+}
+
 // Resetting a finished game: the locations go, the brief starts over, and "Player.cfg" keeps
 // the player's own objects but neither the back pack nor the chapters.
 TEST_F(Profiles, SavingAFinishedGameResetsTheProfile) {
