@@ -11,6 +11,7 @@ PACKAGES="
   libsndfile1-dev libopenmpt-dev
   zlib1g-dev libbz2-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev
   libcrypto++-dev libicu-dev libfreetype-dev fonts-dejavu-core
+  librsvg2-dev openclipart-svg
   xdg-utils
 "
 

@@ -1,0 +1,521 @@
+#include "USceneComposer.h"
+
+#include "ULocationDocument.h"
+#include "base/UGStrUtils.h"
+#include "graphics/UGBitmap.h"
+#include "io/UGFileUtils.h"
+#include "xml/UGXMLNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* CBlockBegin = "<!-- hoe-compose: begin";
+constexpr const char* CBlockEnd = "<!-- hoe-compose: end -->";
+constexpr int32_t CThingTries = 80;
+constexpr int32_t CDecoyTries = 48;
+constexpr double CDecoyShown = 0.25; // of a decoy's pixels, at least
+
+std::string ContentPath(const std::string& Folder, const std::string& Below) {
+  std::string P = Below;
+  std::replace(P.begin(), P.end(), '\\', '/');
+  return IncludeTrailingSlash(Folder) + P;
+}
+
+std::string Number(double V) {
+  return TLocationDocument::FormatNumber(std::round(V * 10) / 10);
+}
+
+std::string Attr(const std::string& Name, const std::string& Value) {
+  return " " + Name + "=\"" + TransformForXML(Value) + "\"";
+}
+
+} // namespace
+
+TSceneComposer::TSceneComposer(TSceneDescription ADescription, std::string AContentFolder)
+    : FDescription(std::move(ADescription))
+    , FContentFolder(std::move(AContentFolder))
+    , FLayout(FDescription.ScreenWidth, FDescription.ScreenHeight)
+    , FRandom(FDescription.Seed) {}
+
+std::string TSceneComposer::Where(const TSceneThing& Thing) const {
+  return FDescription.FileName + ", line " + std::to_string(Thing.Line) + ": ";
+}
+
+double TSceneComposer::Draw(const TSceneRange& Range) {
+  return Range.Low + (Range.High - Range.Low) * FRandom.Random();
+}
+
+void TSceneComposer::Compose() {
+  ReadLocation();
+  AddOwnPieces();
+  PlaceThings();
+  PlaceDecoys();
+  BuildLocationText();
+}
+
+// --- The location ----------------------------------------------------------------------------
+
+void TSceneComposer::ReadLocation() {
+  const std::string Path = ContentPath(FContentFolder, FDescription.Location);
+  if (!FileExists(Path)) {
+    throw std::runtime_error(FDescription.FileName + ": the location " + FDescription.Location +
+                             " is not in " + FContentFolder);
+  }
+  FOriginalText = ReadFile(Path);
+  const size_t Begin = FOriginalText.find(CBlockBegin);
+  const size_t End = FOriginalText.find(CBlockEnd);
+  if ((Begin == std::string::npos) != (End == std::string::npos) ||
+      (Begin != std::string::npos && End < Begin)) {
+    throw std::runtime_error(FDescription.Location + ": the marker comments \"" + CBlockBegin +
+                             " -->\" and \"" + CBlockEnd + "\" go in pairs, in that order");
+  }
+  FHasBlock = Begin != std::string::npos;
+  if (FHasBlock) {
+    FBlockStart = Begin;
+    FBlockEnd = End + std::string(CBlockEnd).size();
+  } else {
+    FBlockStart = FBlockEnd = FOriginalText.rfind("</Location>");
+    if (FBlockStart == std::string::npos) {
+      throw std::runtime_error(FDescription.Location + ": no </Location> end tag");
+    }
+  }
+  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
+  try {
+    Root->LoadFromString(FOriginalText);
+  } catch (const std::exception& E) {
+    throw std::runtime_error(FDescription.Location + ": " + E.what());
+  }
+  FLocationID = Root->GetStrAttrDef("ID", "Scene");
+  std::map<std::string, bool> Listed;
+  for (const TGXMLNode* O : *Root->GetChilds("Object")) {
+    Listed[UpperCase(O->GetStrAttrDef("ID", ""))] = O->GetIntAttrDef("PageMax", 0) > 0;
+  }
+  const TLocationDocument Document(FOriginalText);
+  for (const TLocationDocument::TObjectTag& Tag : Document.Objects()) {
+    if (Tag.Start < FBlockStart || Tag.Start >= FBlockEnd) {
+      FOwnObjects.push_back({Tag.ID, Tag.Start, Listed[UpperCase(Tag.ID)]});
+    }
+  }
+}
+
+// The location's own objects, drawn where the file draws them; those the description places
+// come with the things.
+void TSceneComposer::AddOwnPieces() {
+  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
+  Root->LoadFromString(FOriginalText);
+  std::map<std::string, const TGXMLNode*> Nodes;
+  for (const TGXMLNode* O : *Root->GetChilds("Object")) {
+    Nodes[UpperCase(O->GetStrAttrDef("ID", ""))] = O;
+  }
+  std::vector<std::string> Placed;
+  for (const TSceneThing& T : FDescription.Things) {
+    for (int32_t N = 1; !T.Decoy && N <= T.Count; ++N) {
+      Placed.push_back(UpperCase(T.Count == 1 ? T.ID : T.ID + std::to_string(N)));
+    }
+  }
+  for (size_t I = 0; I < FOwnObjects.size(); ++I) {
+    const TOwnObject& Own = FOwnObjects[I];
+    const auto It = Nodes.find(UpperCase(Own.ID));
+    if (It == Nodes.end() ||
+        std::find(Placed.begin(), Placed.end(), UpperCase(Own.ID)) != Placed.end()) {
+      continue;
+    }
+    const TGXMLNode* O = It->second;
+    const std::string Gfx = O->GetStrAttrDef("GfxURL", "");
+    const std::string Ext = LowerCase(ExtractFileExt(Gfx));
+    if (!O->GetBoolAttrDef("Visible", true) || (Ext != ".png" && Ext != ".jpg")) {
+      continue; // animations and hidden objects cover nothing here
+    }
+    const std::string File = ContentPath(FContentFolder, "gfx\\" + Gfx);
+    if (!FileExists(File)) {
+      continue; // the checker names it
+    }
+    TScenePiece Piece;
+    Piece.ID = Own.ID;
+    Piece.Picture = std::make_shared<const TArtPicture>(
+        TArtPicture::LoadSized(File, static_cast<int32_t>(O->GetFloatAttrDef("Width", 0)),
+                               static_cast<int32_t>(O->GetFloatAttrDef("Height", 0))));
+    Piece.Left = O->GetFloatAttrDef("Left", 0);
+    Piece.Top = O->GetFloatAttrDef("Top", 0);
+    Piece.Angle = O->GetFloatAttrDef("Angle", 0);
+    Piece.Layer = Own.Start < FBlockStart ? 0 : 2;
+    Piece.Order = static_cast<double>(I);
+    FLayout.Add(std::move(Piece));
+  }
+  // What the game draws over the scene, over everything.
+  for (size_t I = 0; I < FDescription.Covers.size(); ++I) {
+    const TSceneRegion& R = FDescription.Covers[I];
+    auto Cover = std::make_shared<TArtPicture>(static_cast<int32_t>(R.Width),
+                                               static_cast<int32_t>(R.Height));
+    for (int32_t Y = 0; Y < Cover->Height(); ++Y) {
+      std::fill(Cover->Row(Y), Cover->Row(Y) + Cover->Width(), TGColor(0xC0202830));
+    }
+    TScenePiece Piece;
+    Piece.ID = R.Name;
+    Piece.Picture = std::move(Cover);
+    Piece.Left = R.Left;
+    Piece.Top = R.Top;
+    Piece.Layer = 3;
+    Piece.Order = static_cast<double>(I);
+    FLayout.Add(std::move(Piece));
+  }
+}
+
+// --- Placing ---------------------------------------------------------------------------------
+
+std::shared_ptr<const TArtPicture> TSceneComposer::Picture(const TSceneThing& Thing, float Size,
+                                                           bool Mirror) {
+  TArtPicture P = TArtPicture::Load(FDescription.ArtPath(Thing), Size);
+  P.ApplyLight(Thing.Light);
+  if (Mirror) {
+    P.Mirror();
+  }
+  return std::make_shared<const TArtPicture>(std::move(P));
+}
+
+bool TSceneComposer::Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle,
+                          float& X0, float& Y0, float& X1, float& Y1) const {
+  const TSceneRegion& R = *FDescription.FindRegion(Thing.Region);
+  const TTurnedBox Box =
+      TurnedBox(static_cast<float>(Picture.Width()), static_cast<float>(Picture.Height()), Angle);
+  X0 = R.Left - Box.MinX;
+  Y0 = R.Top - Box.MinY;
+  X1 = R.Left + R.Width - Box.MaxX;
+  Y1 = R.Top + R.Height - Box.MaxY;
+  return X0 <= X1 && Y0 <= Y1;
+}
+
+void TSceneComposer::PlaceThings() {
+  const double Least = FDescription.MinShown / 100.0;
+  for (const TSceneThing& T : FDescription.Things) {
+    if (T.Decoy) {
+      continue;
+    }
+    for (int32_t N = 1; N <= T.Count; ++N) {
+      TComposed C;
+      C.ID = T.Count == 1 ? T.ID : T.ID + std::to_string(N);
+      C.GroupID = T.Count == 1 ? std::string() : T.ID;
+      C.Thing = &T;
+      const auto Own = std::find_if(FOwnObjects.begin(), FOwnObjects.end(),
+                                    [&C](const TOwnObject& O) { return SameText(O.ID, C.ID); });
+      C.OfLocation = Own != FOwnObjects.end();
+      C.Listed = T.Listed() || (C.OfLocation && Own->Listed);
+      const float Size = static_cast<float>(Draw(T.Size));
+      const float Angle = static_cast<float>(std::round(Draw(T.Angle)));
+      const bool Mirror = T.Mirror && FRandom.Random(2) == 1;
+      TScenePiece Piece;
+      Piece.ID = C.ID;
+      Piece.Picture = Picture(T, Size, Mirror);
+      Piece.Angle = Angle;
+      Piece.Listed = C.Listed;
+      if (C.Listed &&
+          std::min(Piece.Picture->Width(), Piece.Picture->Height()) < FDescription.MinSize) {
+        throw std::runtime_error(
+            Where(T) + C.ID + " would be " + std::to_string(Piece.Picture->Width()) + " x " +
+            std::to_string(Piece.Picture->Height()) + " pixels, under MinSize " +
+            Number(FDescription.MinSize) + " on its shorter side: make its Size larger");
+      }
+      float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+      if (!Room(T, *Piece.Picture, Angle, X0, Y0, X1, Y1)) {
+        throw std::runtime_error(Where(T) + C.ID + " (" + std::to_string(Piece.Picture->Width()) +
+                                 " x " + std::to_string(Piece.Picture->Height()) +
+                                 " pixels, turned " + Number(Angle) +
+                                 " degrees) does not fit in region " + T.Region);
+      }
+      // The place where it hides least of the listed things before it and they least of it.
+      double BestScore = 1e18;
+      TScenePiece Best;
+      for (int32_t Try = 0; Try < CThingTries; ++Try) {
+        TScenePiece P = Piece;
+        P.Left = static_cast<float>(std::round(X0 + (X1 - X0) * FRandom.Random()));
+        P.Top = static_cast<float>(std::round(Y0 + (Y1 - Y0) * FRandom.Random()));
+        const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
+                                         static_cast<float>(P.Picture->Height()), P.Angle);
+        if (C.OfLocation) {
+          P.Layer = Own->Start < FBlockStart ? 0 : 2;
+          P.Order = static_cast<double>(Own - FOwnObjects.begin());
+        } else {
+          P.Layer = 1;
+          P.Order = P.Top + Box.MaxY + 1e-6 * static_cast<double>(FComposed.size());
+        }
+        const TPieceMask Mask = FLayout.Mask(P);
+        const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
+        // What of it the pieces drawn after it would hide.
+        int32_t Hidden = 0;
+        for (const int32_t Pixel : Mask) {
+          const int32_t Owner = FLayout.Owner(Pixel % FLayout.Width(), Pixel / FLayout.Width());
+          Hidden += Owner >= 0 && P.DrawnBefore(FLayout.Pieces()[static_cast<size_t>(Owner)]);
+        }
+        double Score = Hidden;
+        bool Fair = !C.Listed ||
+                    static_cast<double>(Mask.size()) - Hidden >= Least * OpaquePixels(*P.Picture);
+        for (size_t J = 0; J < Taken.size(); ++J) {
+          if (FLayout.Pieces()[J].Listed) {
+            Score += Taken[J];
+            Fair = Fair && FLayout.Shown(static_cast<int32_t>(J)) - Taken[J] >=
+                               Least * FLayout.Area(static_cast<int32_t>(J));
+          }
+        }
+        if (Fair && Score < BestScore) {
+          BestScore = Score;
+          Best = P;
+        }
+      }
+      if (!Best.Picture) {
+        throw std::runtime_error(Where(T) + C.ID + " finds no place in region " + T.Region +
+                                 " where MinShown " + Number(FDescription.MinShown) +
+                                 " % of it and of the listed things around it show");
+      }
+      C.Piece = FLayout.Add(std::move(Best));
+      if (C.Listed && FLayout.ShownShare(C.Piece) < Least) {
+        throw std::runtime_error(
+            Where(T) + C.ID + " shows " + Number(FLayout.ShownShare(C.Piece) * 100) +
+            " % at best in region " + T.Region + ", under MinShown " +
+            Number(FDescription.MinShown) + " %: the location's own objects cover the region");
+      }
+      FComposed.push_back(std::move(C));
+    }
+  }
+}
+
+void TSceneComposer::PlaceDecoys() {
+  const double Least = FDescription.MinShown / 100.0;
+  const double Target = (FDescription.MinShown + FDescription.MaxShown) / 200.0;
+  int32_t Number1 = 0;
+  for (const TSceneThing& T : FDescription.Things) {
+    if (!T.Decoy) {
+      continue;
+    }
+    for (int32_t N = 1; N <= T.Count; ++N) {
+      TComposed C;
+      char ID[64];
+      std::snprintf(ID, sizeof ID, "Clutter%02d", ++Number1);
+      C.ID = FLocationID + ID;
+      C.Thing = &T;
+      const float Size = static_cast<float>(Draw(T.Size));
+      const float Angle = static_cast<float>(std::round(Draw(T.Angle)));
+      const bool Mirror = T.Mirror && FRandom.Random(2) == 1;
+      TScenePiece Piece;
+      Piece.ID = C.ID;
+      Piece.Picture = Picture(T, Size, Mirror);
+      Piece.Angle = Angle;
+      Piece.Layer = 1;
+      float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+      if (!Room(T, *Piece.Picture, Angle, X0, Y0, X1, Y1)) {
+        throw std::runtime_error(Where(T) + "a decoy of " + T.Art + " (" +
+                                 std::to_string(Piece.Picture->Width()) + " x " +
+                                 std::to_string(Piece.Picture->Height()) +
+                                 " pixels) does not fit in region " + T.Region);
+      }
+      // Where it brings the listed things it stands over nearest the middle of the band, and
+      // hides none of them below MinShown.
+      double BestScore = 1e18;
+      TScenePiece Best;
+      for (int32_t Try = 0; Try < CDecoyTries; ++Try) {
+        TScenePiece P = Piece;
+        P.Left = static_cast<float>(std::round(X0 + (X1 - X0) * FRandom.Random()));
+        P.Top = static_cast<float>(std::round(Y0 + (Y1 - Y0) * FRandom.Random()));
+        const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
+                                         static_cast<float>(P.Picture->Height()), P.Angle);
+        P.Order = P.Top + Box.MaxY + 1e-6 * static_cast<double>(FComposed.size());
+        const TPieceMask Mask = FLayout.Mask(P);
+        const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
+        // A decoy hidden behind the others would be clutter nobody sees.
+        int32_t Hidden = 0;
+        for (const int32_t Pixel : Mask) {
+          const int32_t Owner = FLayout.Owner(Pixel % FLayout.Width(), Pixel / FLayout.Width());
+          Hidden += Owner >= 0 && P.DrawnBefore(FLayout.Pieces()[static_cast<size_t>(Owner)]);
+        }
+        bool Fair =
+            static_cast<double>(Mask.size()) - Hidden >= CDecoyShown * OpaquePixels(*P.Picture);
+        double Score = 0;
+        for (size_t J = 0; J < Taken.size() && Fair; ++J) {
+          if (!FLayout.Pieces()[J].Listed || Taken[J] == 0) {
+            continue;
+          }
+          const auto I = static_cast<int32_t>(J);
+          const double Before = FLayout.ShownShare(I);
+          const double After = double(FLayout.Shown(I) - Taken[J]) / FLayout.Area(I);
+          Fair = T.MayCover && After >= Least;
+          Score += std::abs(After - Target) - std::abs(Before - Target);
+        }
+        if (Fair && Score < BestScore) {
+          BestScore = Score;
+          Best = P;
+        }
+      }
+      if (!Best.Picture) {
+        throw std::runtime_error(Where(T) + "a decoy of " + T.Art + " finds no place in region " +
+                                 T.Region + " where a quarter of it shows and every listed " +
+                                 "thing keeps MinShown " + Number(FDescription.MinShown) +
+                                 " % of its pixels");
+      }
+      C.Piece = FLayout.Add(std::move(Best));
+      FComposed.push_back(std::move(C));
+    }
+  }
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+void TSceneComposer::BuildLocationText() {
+  FPictures.clear();
+  std::string Pictures = FDescription.Pictures;
+  while (!Pictures.empty() && Pictures.back() == '\\') {
+    Pictures.pop_back();
+  }
+  // The composed block, drawn from far (the top of the screen) to near.
+  std::vector<const TComposed*> Block;
+  for (TComposed& C : FComposed) {
+    C.GfxURL = Pictures + "\\" + C.ID + ".png";
+    FPictures["gfx\\" + C.GfxURL] =
+        FLayout.Pieces()[static_cast<size_t>(C.Piece)].Picture->PngBytes();
+    if (!C.OfLocation) {
+      Block.push_back(&C);
+    }
+  }
+  std::stable_sort(Block.begin(), Block.end(), [this](const TComposed* A, const TComposed* B) {
+    return FLayout.Pieces()[static_cast<size_t>(A->Piece)].DrawnBefore(
+        FLayout.Pieces()[static_cast<size_t>(B->Piece)]);
+  });
+  std::string Text = std::string(CBlockBegin) + " (written by hoe-compose from " +
+                     ExtractFileName(FDescription.FileName) + "; edit that, not this) -->\n";
+  for (const TComposed* C : Block) {
+    const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C->Piece)];
+    const TSceneThing& T = *C->Thing;
+    Text += "  <Object" + Attr("ID", C->ID);
+    if (!C->GroupID.empty()) {
+      Text += Attr("GroupID", C->GroupID);
+    }
+    if (T.Listed()) {
+      Text += Attr("PageMin", std::to_string(T.PageMin)) +
+              Attr("PageMax", std::to_string(T.PageMax)) + Attr("Caption", T.Caption) +
+              Attr("LocationBehaviorName", "Pickable");
+    }
+    Text += Attr("GfxURL", C->GfxURL) + Attr("Left", Number(P.Left)) + Attr("Top", Number(P.Top)) +
+            Attr("Width", std::to_string(P.Picture->Width())) +
+            Attr("Height", std::to_string(P.Picture->Height()));
+    if (P.Angle != 0) {
+      Text += Attr("Angle", Number(P.Angle));
+    }
+    if (T.Listed()) {
+      Text += Attr("AllowMouse", "True");
+    }
+    Text += "/>\n";
+  }
+  Text += "  " + std::string(CBlockEnd);
+  if (!FHasBlock) {
+    Text = "  " + Text + "\n";
+  }
+  std::string Whole = FOriginalText.substr(0, FBlockStart) + Text + FOriginalText.substr(FBlockEnd);
+  // The location's own things placed: their place and picture change, nothing else.
+  TLocationDocument Document(std::move(Whole));
+  for (const TComposed& C : FComposed) {
+    if (!C.OfLocation) {
+      continue;
+    }
+    const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C.Piece)];
+    Document.SetAttributes(C.ID, {{"GfxURL", C.GfxURL},
+                                  {"Left", Number(P.Left)},
+                                  {"Top", Number(P.Top)},
+                                  {"Width", std::to_string(P.Picture->Width())},
+                                  {"Height", std::to_string(P.Picture->Height())},
+                                  {"Angle", Number(P.Angle)}});
+  }
+  FLocationText = Document.Text();
+}
+
+void TSceneComposer::Write() const {
+  namespace fs = std::filesystem;
+  // Decoys an earlier composition wrote here and this one does not are removed.
+  const std::string Folder = ContentPath(FContentFolder, "gfx\\" + FDescription.Pictures);
+  ForceDirectories(Folder);
+  for (const fs::directory_entry& E : fs::directory_iterator(Folder)) {
+    const std::string Name = E.path().filename().string();
+    const std::string Path = "gfx\\" + FDescription.Pictures + "\\" + Name;
+    if (Name.rfind(FLocationID + "Clutter", 0) == 0 && !FPictures.contains(Path)) {
+      fs::remove(E.path());
+    }
+  }
+  for (const auto& [Path, Bytes] : FPictures) {
+    WriteFileDurably(ContentPath(FContentFolder, Path), Bytes);
+  }
+  WriteFileDurably(ContentPath(FContentFolder, FDescription.Location), FLocationText);
+}
+
+TArtPicture TSceneComposer::Preview() const {
+  TArtPicture Out(FLayout.Width(), FLayout.Height());
+  std::vector<const TScenePiece*> Order;
+  for (const TScenePiece& P : FLayout.Pieces()) {
+    Order.push_back(&P);
+  }
+  std::stable_sort(Order.begin(), Order.end(),
+                   [](const TScenePiece* A, const TScenePiece* B) { return A->DrawnBefore(*B); });
+  for (const TScenePiece* P : Order) {
+    const double A = P->Angle * 3.14159265358979323846 / 180.0;
+    const double C = std::cos(A), S = std::sin(A);
+    TArtPicture One(1, 1);
+    for (const int32_t Pixel : FLayout.Mask(*P)) {
+      const int32_t X = Pixel % FLayout.Width(), Y = Pixel / FLayout.Width();
+      const double DX = X + 0.5 - P->Left, DY = Y + 0.5 - P->Top;
+      One.Pixel(0, 0) = P->Picture->Pixel(static_cast<int32_t>(DX * C + DY * S),
+                                          static_cast<int32_t>(-DX * S + DY * C));
+      Out.Draw(One, X, Y);
+    }
+  }
+  return Out;
+}
+
+// --- The figures -----------------------------------------------------------------------------
+
+std::vector<double> TSceneComposer::ListedShown() const {
+  std::vector<double> Shown;
+  for (const TComposed& C : FComposed) {
+    if (C.Listed) {
+      Shown.push_back(FLayout.ShownShare(C.Piece) * 100);
+    }
+  }
+  return Shown;
+}
+
+double TSceneComposer::MedianShown() const {
+  std::vector<double> Shown = ListedShown();
+  if (Shown.empty()) {
+    return 0;
+  }
+  std::sort(Shown.begin(), Shown.end());
+  const size_t M = Shown.size() / 2;
+  return Shown.size() % 2 ? Shown[M] : (Shown[M - 1] + Shown[M]) / 2;
+}
+
+std::string TSceneComposer::Report() const {
+  std::string Out;
+  int32_t Listed = 0, Decoys = 0;
+  for (const TComposed& C : FComposed) {
+    const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C.Piece)];
+    if (C.Thing->Decoy) {
+      ++Decoys;
+      continue;
+    }
+    const double Shown = FLayout.ShownShare(C.Piece) * 100;
+    Listed += C.Listed;
+    char Line[256];
+    std::snprintf(Line, sizeof Line,
+                  "  %-18s %3d x %-3d at %4.0f,%-4.0f %4.0f deg  shows %3.0f %%%s\n", C.ID.c_str(),
+                  P.Picture->Width(), P.Picture->Height(), P.Left, P.Top, P.Angle, Shown,
+                  C.Listed && Shown > FDescription.MaxShown ? "  (more than MaxShown)" : "");
+    Out += Line;
+  }
+  char Total[256];
+  std::snprintf(Total, sizeof Total,
+                "%d objects composed (%d listed, %d decoys), %d in the scene; the median listed "
+                "thing shows %.0f %%\n",
+                static_cast<int>(FComposed.size()), Listed, Decoys,
+                static_cast<int>(FLayout.Pieces().size()), MedianShown());
+  return Out + Total;
+}

@@ -1,0 +1,84 @@
+// Composes a hidden-object scene into a location: the things and decoys of a description are
+// drawn at sizes and angles drawn from its ranges (the seeded generator), placed in their
+// regions so that every listed thing shows at least MinShown % of its pixels (the location's
+// own objects and the decoys over it counted), listed things hide each other as little as can
+// be, and decoys stand where they bring the listed things that show most toward the middle of
+// MinShown..MaxShown. The location keeps everything of its own: the composed objects go between
+// its "hoe-compose" marker comments (made before "</Location>" when missing), and a thing the
+// location already has is moved where the composer puts it, keeping its scripts.
+#pragma once
+
+#include "USceneDescription.h"
+#include "USceneLayout.h"
+#include "base/UGRandom.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class TSceneComposer {
+public:
+  // A thing or decoy as composed.
+  struct TComposed {
+    std::string ID;
+    std::string GroupID;
+    const TSceneThing* Thing = nullptr;
+    int32_t Piece = -1;      // in the layout
+    bool OfLocation = false; // the location has it outside the composed block
+    bool Listed = false;     // by the description or by the location
+    std::string GfxURL;      // below "gfx\"
+  };
+
+  TSceneComposer(TSceneDescription ADescription, std::string AContentFolder);
+
+  // Reads the location and the art, and places everything; raises naming what cannot be done.
+  void Compose();
+  // The location's new text, and the pictures (path below the content folder, PNG bytes).
+  const std::string& LocationText() const { return FLocationText; }
+  const std::map<std::string, std::string>& Pictures() const { return FPictures; }
+  // The scene as the composer sees it: every piece drawn in order.
+  TArtPicture Preview() const;
+  // Writes the location and the pictures into the content folder (pictures of an earlier
+  // composition of the same folder that are no longer used are removed).
+  void Write() const;
+
+  const TSceneLayout& Layout() const { return FLayout; }
+  const std::vector<TComposed>& Composed() const { return FComposed; }
+  // The listed things' shown shares, in percent, in their order; and their median.
+  std::vector<double> ListedShown() const;
+  double MedianShown() const;
+  // What was composed, a line a listed thing, for the author.
+  std::string Report() const;
+
+private:
+  struct TOwnObject {
+    std::string ID;
+    size_t Start = 0;    // where its tag starts in the location's text
+    bool Listed = false; // it has a page range
+  };
+  void ReadLocation();
+  void AddOwnPieces();
+  void PlaceThings();
+  void PlaceDecoys();
+  void BuildLocationText();
+  // The turned box's allowed top-left corners in the thing's region; raises when it cannot fit.
+  bool Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle, float& X0, float& Y0,
+            float& X1, float& Y1) const;
+  std::shared_ptr<const TArtPicture> Picture(const TSceneThing& Thing, float Size, bool Mirror);
+  std::string Where(const TSceneThing& Thing) const;
+  double Draw(const TSceneRange& Range);
+
+  TSceneDescription FDescription;
+  std::string FContentFolder;
+  std::string FLocationID;
+  std::string FOriginalText;
+  size_t FBlockStart = 0, FBlockEnd = 0; // the composed block in the original text
+  bool FHasBlock = false;
+  std::vector<TOwnObject> FOwnObjects;
+  TSceneLayout FLayout;
+  std::vector<TComposed> FComposed;
+  std::map<std::string, std::string> FPictures;
+  std::string FLocationText;
+  TGRandom FRandom;
+};
