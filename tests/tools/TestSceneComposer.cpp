@@ -9,6 +9,7 @@
 #include "USceneComposer.h"
 #include "USceneDescription.h"
 #include "USceneLayout.h"
+#include "YardScene.h"
 #include "io/UGFileUtils.h"
 #include "xml/UGXMLNode.h"
 
@@ -21,15 +22,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using YardScene::Solid;
 
-std::shared_ptr<const TArtPicture> Solid(int32_t W, int32_t H, uint32_t Colour = 0xFF808080) {
-  auto P = std::make_shared<TArtPicture>(W, H);
-  for (int32_t Y = 0; Y < H; ++Y) {
-    std::fill(P->Row(Y), P->Row(Y) + W, TGColor(Colour));
-  }
-  return P;
-}
+namespace {
 
 std::string Failure(const std::string& Text) {
   try {
@@ -40,74 +35,7 @@ std::string Failure(const std::string& Text) {
   return "(read)";
 }
 
-// A drawing with a margin around it, as clip art comes: an ellipse, or a ring of Colour.
-std::string Svg(const std::string& Colour, bool Ring = false) {
-  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"80\">"
-         "<ellipse cx=\"50\" cy=\"40\" rx=\"40\" ry=\"25\" fill=\"" +
-         (Ring ? "none\" stroke=\"" + Colour + "\" stroke-width=\"6" : Colour) + "\"/></svg>";
-}
-
-// A content folder of a location 200 x 150: a background, a crate on it and a rope (listed, with
-// a script) that the description places; the composed block between the crate and a post drawn
-// over it.
-class SceneComposer : public ::testing::Test {
-protected:
-  void SetUp() override {
-    fs::create_directories(Dir.File("content/loc"));
-    fs::create_directories(Dir.File("content/gfx/Yard"));
-    fs::create_directories(Dir.File("art"));
-    Solid(200, 150, 0xFF204060)->SavePng(Dir.File("content/gfx/Yard/Back.png"));
-    Solid(40, 40, 0xFF806040)->SavePng(Dir.File("content/gfx/Yard/Crate.png"));
-    Solid(10, 150, 0xFF403020)->SavePng(Dir.File("content/gfx/Yard/Post.png"));
-    Write("art/shell.svg", Svg("#e0c090"));
-    Write("art/ring.svg", Svg("#902020", true));
-    Write("art/stone.svg", Svg("#707070"));
-    Write("content/loc/Yard.loc", CLocation);
-  }
-  void Write(const std::string& Name, const std::string& Text) {
-    std::ofstream(Dir.File(Name), std::ios::binary) << Text;
-  }
-  TSceneDescription Description(const std::string& Extra,
-                                const std::string& Scene = "MinSize=\"8\"") {
-    Write("Yard.scene", "<Scene Location=\"loc\\Yard.loc\" Pictures=\"Yard\" Art=\"" +
-                            Dir.File("art") + "\" Width=\"200\" Height=\"150\" Seed=\"5\" " +
-                            "MinShown=\"50\" MaxShown=\"85\" " + Scene + ">\n" +
-                            "  <Region Name=\"Ground\" Left=\"0\" Top=\"60\" Width=\"200\" "
-                            "Height=\"70\"/>\n" +
-                            Extra + "</Scene>\n");
-    return ReadSceneDescription(Dir.File("Yard.scene"));
-  }
-  static constexpr const char* CScene =
-      "  <Thing ID=\"Shell\" Art=\"shell.svg\" Region=\"Ground\" Size=\"20..26\" "
-      "Angle=\"-30..30\" PageMin=\"1\" PageMax=\"1\" Caption=\"$Shell$\"/>\n"
-      "  <Thing ID=\"Ring\" Count=\"2\" Art=\"ring.svg\" Region=\"Ground\" Size=\"18..22\" "
-      "PageMin=\"1\" PageMax=\"1\" Caption=\"$Ring$\"/>\n"
-      "  <Thing ID=\"Rope\" Art=\"ring.svg\" Region=\"Ground\" Size=\"24\" Tint=\"#C0A060\" "
-      "TintAmount=\"0.5\"/>\n"
-      "  <Decoy Art=\"stone.svg\" Count=\"10\" Region=\"Ground\" Size=\"14..30\" "
-      "Angle=\"-40..40\" Mirror=\"True\"/>\n";
-  static constexpr const char* CLocation =
-      "<Location ID=\"Yard\" Class=\"TLocation\">\n"
-      "  <Script><![CDATA[ function Found() { return 1; } ]]></Script>\n"
-      "  <Object ID=\"Background\" GfxURL=\"Yard\\Back.png\" Left=\"0\" Top=\"0\" Width=\"200\" "
-      "Height=\"150\"/>\n"
-      "  <Object ID=\"Crate\" GfxURL=\"Yard\\Crate.png\" Left=\"150\" Top=\"60\" Width=\"40\" "
-      "Height=\"40\"/>\n"
-      "  <!-- the rope's script stays -->\n"
-      "  <Object ID=\"Rope\" PageMin=\"1\" PageMax=\"1\" Caption=\"$Rope$\" GfxURL=\"Old.png\" "
-      "Left=\"1\" Top=\"1\" Width=\"5\" Height=\"5\" AllowMouse=\"True\">\n"
-      "    <DynProperties><DynProperty Name=\"OnPick\" Type=\"8\" Value=\"Found()\"/>"
-      "</DynProperties>\n"
-      "  </Object>\n"
-      "  <!-- hoe-compose: begin -->\n"
-      "  <Object ID=\"YardClutter99\" GfxURL=\"Yard\\YardClutter99.png\"/>\n"
-      "  <!-- hoe-compose: end -->\n"
-      "  <Object ID=\"Post\" GfxURL=\"Yard\\Post.png\" Left=\"95\" Top=\"0\" Width=\"10\" "
-      "Height=\"150\"/>\n"
-      "</Location>\n";
-
-  TTempDir Dir{"hoe-compose"};
-};
+class SceneComposer : public ::testing::Test, protected YardScene::TYard {};
 
 } // namespace
 
@@ -153,29 +81,36 @@ TEST(SceneLayout, PiecesTurnAboutTheirCornerAndTheLastDrawnOwnsAPixel) {
   TSceneLayout Layout(100, 100);
   TScenePiece Back{"Back", Solid(20, 10), 40, 40, 0, 1, 0, true};
   const int32_t B = Layout.Add(Back);
-  EXPECT_EQ(Layout.Area(B), 200);
-  EXPECT_EQ(Layout.Shown(B), 200);
+  // The game's hit test takes a picture's pixel at the point rounded up: a click finds the
+  // 20 x 10 piece at (40, 40) on 19 x 9 pixels, up to column 58 and row 48.
+  EXPECT_EQ(Layout.Area(B), 19 * 9);
+  EXPECT_EQ(Layout.Shown(B), 19 * 9);
+  EXPECT_EQ(Layout.Owner(40, 40), B);
+  EXPECT_EQ(Layout.Owner(58, 48), B);
+  EXPECT_EQ(Layout.Owner(59, 48), -1);
+  EXPECT_EQ(Layout.Owner(58, 49), -1);
   // Turned a quarter: the 20 x 10 piece stands 10 wide to the left of its corner, 20 down.
   TScenePiece Turned{"Turned", Solid(20, 10), 50, 40, 90, 1, 1, false};
   const TPieceMask Mask = Layout.Mask(Turned);
-  EXPECT_EQ(Mask.size(), 200u);
+  EXPECT_EQ(Mask.size(), 19u * 9u);
   for (const int32_t Pixel : Mask) {
     EXPECT_GE(Pixel % 100, 40);
     EXPECT_LT(Pixel % 100, 50);
     EXPECT_GE(Pixel / 100, 40);
     EXPECT_LT(Pixel / 100, 60);
   }
-  EXPECT_EQ(Layout.Takes(Turned, Mask)[static_cast<size_t>(B)], 100);
+  // It stands on columns 41 to 49 and rows 40 to 58: over the first piece on 9 x 9 pixels.
+  EXPECT_EQ(Layout.Takes(Turned, Mask)[static_cast<size_t>(B)], 9 * 9);
   const int32_t T = Layout.Add(Turned);
-  EXPECT_EQ(Layout.Shown(B), 100);
-  EXPECT_DOUBLE_EQ(Layout.ShownShare(B), 0.5);
+  EXPECT_EQ(Layout.Shown(B), 19 * 9 - 9 * 9);
   EXPECT_EQ(Layout.Owner(45, 45), T);
   // A piece drawn before another takes nothing from it, whenever it is added; off the screen
   // nothing shows.
   TScenePiece Under{"Under", Solid(10, 10), 40, 40, 0, 0, 0, false};
   EXPECT_EQ(Layout.Takes(Under, Layout.Mask(Under))[static_cast<size_t>(T)], 0);
   const int32_t Edge = Layout.Add({"Edge", Solid(10, 10), 95, 0, 0, 2, 0, false});
-  EXPECT_EQ(Layout.Shown(Edge), 50);
+  EXPECT_EQ(Layout.Shown(Edge), 5 * 9);
+  EXPECT_EQ(Layout.Area(Edge), 9 * 9);
 }
 
 TEST_F(SceneComposer, ListedThingsShowFairlyInTheirRegionsAndTheLocationKeepsItsOwn) {

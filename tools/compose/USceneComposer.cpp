@@ -253,7 +253,7 @@ void TSceneComposer::PlaceThings() {
         }
         double Score = Hidden;
         bool Fair = !C.Listed ||
-                    static_cast<double>(Mask.size()) - Hidden >= Least * OpaquePixels(*P.Picture);
+                    static_cast<double>(Mask.size()) - Hidden >= Least * TSceneLayout::Reach(P);
         for (size_t J = 0; J < Taken.size(); ++J) {
           if (FLayout.Pieces()[J].Listed) {
             Score += Taken[J];
@@ -332,7 +332,7 @@ void TSceneComposer::PlaceDecoys() {
           Hidden += Owner >= 0 && P.DrawnBefore(FLayout.Pieces()[static_cast<size_t>(Owner)]);
         }
         bool Fair =
-            static_cast<double>(Mask.size()) - Hidden >= CDecoyShown * OpaquePixels(*P.Picture);
+            static_cast<double>(Mask.size()) - Hidden >= CDecoyShown * TSceneLayout::Reach(P);
         double Score = 0;
         for (size_t J = 0; J < Taken.size() && Fair; ++J) {
           if (!FLayout.Pieces()[J].Listed || Taken[J] == 0) {
@@ -403,10 +403,9 @@ void TSceneComposer::BuildLocationText() {
     if (P.Angle != 0) {
       Text += Attr("Angle", Number(P.Angle));
     }
-    if (T.Listed()) {
-      Text += Attr("AllowMouse", "True");
-    }
-    Text += "/>\n";
+    // Everything composed takes the mouse: a click on a decoy finds the decoy, not the thing
+    // it hides, as the player sees it.
+    Text += Attr("AllowMouse", "True") + "/>\n";
   }
   Text += "  " + std::string(CBlockEnd);
   if (!FHasBlock) {
@@ -463,8 +462,9 @@ TArtPicture TSceneComposer::Preview() const {
     for (const int32_t Pixel : FLayout.Mask(*P)) {
       const int32_t X = Pixel % FLayout.Width(), Y = Pixel / FLayout.Width();
       const double DX = X + 0.5 - P->Left, DY = Y + 0.5 - P->Top;
-      One.Pixel(0, 0) = P->Picture->Pixel(static_cast<int32_t>(DX * C + DY * S),
-                                          static_cast<int32_t>(-DX * S + DY * C));
+      One.Pixel(0, 0) = P->Picture->Pixel(
+          std::min(P->Picture->Width() - 1, static_cast<int32_t>(std::ceil(DX * C + DY * S))),
+          std::min(P->Picture->Height() - 1, static_cast<int32_t>(std::ceil(-DX * S + DY * C))));
       Out.Draw(One, X, Y);
     }
   }

@@ -1,24 +1,48 @@
 #include "USceneLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 constexpr int32_t CHitAlpha = 10;
 constexpr double CPi = 3.14159265358979323846;
 
-} // namespace
-
-int32_t OpaquePixels(const TArtPicture& P) {
-  int32_t N = 0;
-  for (int32_t Y = 0; Y < P.Height(); ++Y) {
-    const TGColor* Row = P.Row(Y);
-    N += static_cast<int32_t>(
-        std::count_if(Row, Row + P.Width(), [](TGColor C) { return C.A >= CHitAlpha; }));
+// Visits every pixel (X, Y) of the rectangle Left..Right, Top..Bottom where a click finds the
+// piece as the game's sprite hit test finds it: the pixel's middle, turned back into the
+// picture, inside the rectangle's open interior, the picture's pixel at the coordinates rounded
+// up, of alpha 10 or more. (So the picture's first column and row are never found.)
+template <typename TVisit>
+void ForEachHitPixel(const TScenePiece& Piece, int32_t Left, int32_t Top, int32_t Right,
+                     int32_t Bottom, TVisit Visit) {
+  const TArtPicture& P = *Piece.Picture;
+  const TTurnedBox Box =
+      TurnedBox(static_cast<float>(P.Width()), static_cast<float>(P.Height()), Piece.Angle);
+  const double A = Piece.Angle * CPi / 180.0;
+  const double C = std::cos(A), S = std::sin(A);
+  const int32_t X0 = std::max(Left, static_cast<int32_t>(std::floor(Piece.Left + Box.MinX)));
+  const int32_t Y0 = std::max(Top, static_cast<int32_t>(std::floor(Piece.Top + Box.MinY)));
+  const int32_t X1 = std::min(Right, static_cast<int32_t>(std::ceil(Piece.Left + Box.MaxX)));
+  const int32_t Y1 = std::min(Bottom, static_cast<int32_t>(std::ceil(Piece.Top + Box.MaxY)));
+  for (int32_t Y = Y0; Y <= Y1; ++Y) {
+    for (int32_t X = X0; X <= X1; ++X) {
+      const double DX = X + 0.5 - Piece.Left, DY = Y + 0.5 - Piece.Top;
+      const double U = DX * C + DY * S, V = -DX * S + DY * C;
+      if (U <= 0 || V <= 0 || U >= P.Width() || V >= P.Height()) {
+        continue;
+      }
+      const auto PX = static_cast<int32_t>(std::ceil(U));
+      const auto PY = static_cast<int32_t>(std::ceil(V));
+      if (PX < P.Width() && PY < P.Height() && P.Pixel(PX, PY).A >= CHitAlpha) {
+        Visit(X, Y);
+      }
+    }
   }
-  return N;
 }
+
+} // namespace
 
 TTurnedBox TurnedBox(float Width, float Height, float Angle) {
   const double A = Angle * CPi / 180.0;
@@ -43,35 +67,22 @@ TSceneLayout::TSceneLayout(int32_t AWidth, int32_t AHeight)
 
 TPieceMask TSceneLayout::Mask(const TScenePiece& Piece) const {
   TPieceMask Mask;
-  const TArtPicture& P = *Piece.Picture;
-  const TTurnedBox Box =
-      TurnedBox(static_cast<float>(P.Width()), static_cast<float>(P.Height()), Piece.Angle);
-  const double A = Piece.Angle * CPi / 180.0;
-  const double C = std::cos(A), S = std::sin(A);
-  const int32_t X0 = std::max(0, static_cast<int32_t>(std::floor(Piece.Left + Box.MinX)));
-  const int32_t Y0 = std::max(0, static_cast<int32_t>(std::floor(Piece.Top + Box.MinY)));
-  const int32_t X1 = std::min(FWidth - 1, static_cast<int32_t>(std::ceil(Piece.Left + Box.MaxX)));
-  const int32_t Y1 = std::min(FHeight - 1, static_cast<int32_t>(std::ceil(Piece.Top + Box.MaxY)));
-  for (int32_t Y = Y0; Y <= Y1; ++Y) {
-    for (int32_t X = X0; X <= X1; ++X) {
-      // The pixel's middle, turned back into the picture.
-      const double DX = X + 0.5 - Piece.Left, DY = Y + 0.5 - Piece.Top;
-      const double U = DX * C + DY * S, V = -DX * S + DY * C;
-      if (U < 0 || V < 0 || U >= P.Width() || V >= P.Height()) {
-        continue;
-      }
-      if (P.Pixel(static_cast<int32_t>(U), static_cast<int32_t>(V)).A >= CHitAlpha) {
-        Mask.push_back(Y * FWidth + X);
-      }
-    }
-  }
+  ForEachHitPixel(Piece, 0, 0, FWidth - 1, FHeight - 1,
+                  [&Mask, this](int32_t X, int32_t Y) { Mask.push_back(Y * FWidth + X); });
   return Mask;
+}
+
+int32_t TSceneLayout::Reach(const TScenePiece& Piece) {
+  int32_t N = 0;
+  ForEachHitPixel(Piece, INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2,
+                  [&N](int32_t, int32_t) { ++N; });
+  return N;
 }
 
 int32_t TSceneLayout::Add(TScenePiece Piece) {
   const auto Index = static_cast<int32_t>(FPieces.size());
   const TPieceMask M = Mask(Piece);
-  FArea.push_back(OpaquePixels(*Piece.Picture));
+  FArea.push_back(Reach(Piece));
   FShown.push_back(0);
   FPieces.push_back(std::move(Piece));
   const TScenePiece& New = FPieces.back();

@@ -31,9 +31,6 @@ struct TScenePiece {
 // The screen pixels a piece covers, as indices into the screen's rows.
 using TPieceMask = std::vector<int32_t>;
 
-// The pixels of a picture a click finds (alpha 10 or more).
-int32_t OpaquePixels(const TArtPicture& Picture);
-
 // Where a piece's turned rectangle reaches, from its top-left corner.
 struct TTurnedBox {
   float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
@@ -51,8 +48,10 @@ public:
   // Adds the piece where it stands; gives its index.
   int32_t Add(TScenePiece Piece);
   const std::vector<TScenePiece>& Pieces() const { return FPieces; }
-  // How many of the piece's picture's pixels a click finds: on the screen and not under a piece
-  // drawn after it; and how many its picture has.
+  // How many pixels a click finds the piece at wherever it stood, on a screen without edges.
+  static int32_t Reach(const TScenePiece& Piece);
+  // How many of the piece's pixels a click finds: on the screen and not under a piece drawn
+  // after it; and how many it would find with nothing over it (Reach).
   int32_t Shown(int32_t Index) const { return FShown[static_cast<size_t>(Index)]; }
   int32_t Area(int32_t Index) const { return FArea[static_cast<size_t>(Index)]; }
   double ShownShare(int32_t Index) const;
