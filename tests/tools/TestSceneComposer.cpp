@@ -124,6 +124,12 @@ TEST_F(SceneComposer, ListedThingsShowFairlyInTheirRegionsAndTheLocationKeepsIts
     EXPECT_GE(Shown, 50);
   }
   EXPECT_EQ(Composer.ListedShown().size(), 4u);
+  // The crate takes clicks: nothing composed stands over it.
+  for (int32_t I = 0; I < static_cast<int32_t>(Composer.Layout().Pieces().size()); ++I) {
+    if (Composer.Layout().Pieces()[static_cast<size_t>(I)].ID == "Crate") {
+      EXPECT_EQ(Composer.Layout().Shown(I), Composer.Layout().Area(I));
+    }
+  }
   for (const TSceneComposer::TComposed& C : Composer.Composed()) {
     const TScenePiece& P = Composer.Layout().Pieces()[static_cast<size_t>(C.Piece)];
     const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),

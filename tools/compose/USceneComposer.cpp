@@ -145,6 +145,7 @@ void TSceneComposer::AddOwnPieces() {
     Piece.Angle = O->GetFloatAttrDef("Angle", 0);
     Piece.Layer = Own.Start < FBlockStart ? 0 : 2;
     Piece.Order = static_cast<double>(I);
+    Piece.Protected = O->GetBoolAttrDef("AllowMouse", false);
     FLayout.Add(std::move(Piece));
   }
   // What the game draws over the scene, over everything.
@@ -255,6 +256,7 @@ void TSceneComposer::PlaceThings() {
         bool Fair = !C.Listed ||
                     static_cast<double>(Mask.size()) - Hidden >= Least * TSceneLayout::Reach(P);
         for (size_t J = 0; J < Taken.size(); ++J) {
+          Fair = Fair && !(FLayout.Pieces()[J].Protected && Taken[J] > 0);
           if (FLayout.Pieces()[J].Listed) {
             Score += Taken[J];
             Fair = Fair && FLayout.Shown(static_cast<int32_t>(J)) - Taken[J] >=
@@ -335,7 +337,14 @@ void TSceneComposer::PlaceDecoys() {
             static_cast<double>(Mask.size()) - Hidden >= CDecoyShown * TSceneLayout::Reach(P);
         double Score = 0;
         for (size_t J = 0; J < Taken.size() && Fair; ++J) {
-          if (!FLayout.Pieces()[J].Listed || Taken[J] == 0) {
+          if (Taken[J] == 0) {
+            continue;
+          }
+          if (FLayout.Pieces()[J].Protected) {
+            Fair = false; // a hot spot, a way, a character: clicks must find all of it
+            continue;
+          }
+          if (!FLayout.Pieces()[J].Listed) {
             continue;
           }
           const auto I = static_cast<int32_t>(J);

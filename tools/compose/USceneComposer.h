@@ -3,7 +3,10 @@
 // regions so that every listed thing shows at least MinShown % of its pixels (the location's
 // own objects and the decoys over it counted), listed things hide each other as little as can
 // be, and decoys stand where they bring the listed things that show most toward the middle of
-// MinShown..MaxShown. The location keeps everything of its own: the composed objects go between
+// MinShown..MaxShown. Nothing composed covers the location's own objects that take clicks (its
+// hot spots, ways and characters), and everything composed takes clicks itself, so that what a
+// decoy covers cannot be clicked through. The location keeps everything of its own: the
+// composed objects go between
 // its "hoe-compose" marker comments (made before "</Location>" when missing), and a thing the
 // location already has is moved where the composer puts it, keeping its scripts.
 #pragma once

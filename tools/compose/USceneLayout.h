@@ -21,7 +21,8 @@ struct TScenePiece {
   // order (file position, or the bottom edge in the block).
   int32_t Layer = 0;
   double Order = 0;
-  bool Listed = false;
+  bool Listed = false;    // a thing to find: shown between MinShown and MaxShown
+  bool Protected = false; // the location's own object that takes clicks: nothing may cover it
 
   bool DrawnBefore(const TScenePiece& Other) const {
     return Layer != Other.Layer ? Layer < Other.Layer : Order < Other.Order;
