@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -123,6 +124,16 @@ TEST_F(SceneComposer, ListedThingsShowFairlyInTheirRegionsAndTheLocationKeepsIts
   for (const double Shown : Composer.ListedShown()) {
     EXPECT_GE(Shown, 50);
   }
+  // A listed thing's middle, when it is of the thing, shows: a click there finds it.
+  const TSceneLayout& Layout = Composer.Layout();
+  for (const TSceneComposer::TComposed& C : Composer.Composed()) {
+    const TScenePiece& P = Layout.Pieces()[static_cast<size_t>(C.Piece)];
+    const TPieceMask Mask = Layout.Mask(P);
+    const int32_t Middle = Layout.Centre(P);
+    if (C.Listed && std::binary_search(Mask.begin(), Mask.end(), Middle)) {
+      EXPECT_EQ(Layout.Owner(Middle % 200, Middle / 200), C.Piece) << C.ID;
+    }
+  }
   EXPECT_EQ(Composer.ListedShown().size(), 4u);
   // The crate takes clicks: nothing composed stands over it.
   for (int32_t I = 0; I < static_cast<int32_t>(Composer.Layout().Pieces().size()); ++I) {
@@ -154,6 +165,14 @@ TEST_F(SceneComposer, ListedThingsShowFairlyInTheirRegionsAndTheLocationKeepsIts
   EXPECT_EQ(Text.find("YardClutter99"), std::string::npos);
   EXPECT_NE(Text.find("YardClutter10"), std::string::npos);
   EXPECT_LT(Text.find("hoe-compose: begin"), Text.find("ID=\"Post\""));
+  // The rope, moved in among the composed things to be hidden among them, its element whole.
+  EXPECT_LT(Text.find("hoe-compose: begin"), Text.find("<Object ID=\"Rope\""));
+  EXPECT_GT(Text.find("hoe-compose: end"), Text.find("</DynProperties>"));
+  // Composing again from what was written gives the same location: the rope is found in the
+  // block and kept.
+  TSceneComposer Again(Description(CScene), Dir.File("content"));
+  Again.Compose();
+  EXPECT_EQ(Again.LocationText(), Text);
   for (const char* Picture : {"Shell", "Ring1", "Ring2", "Rope", "YardClutter01"}) {
     EXPECT_TRUE(fs::exists(Dir.File("content/gfx/Yard/" + std::string(Picture) + ".png")))
         << Picture;

@@ -95,12 +95,26 @@ void TSceneComposer::ReadLocation() {
   for (const TGXMLNode* O : *Root->GetChilds("Object")) {
     Listed[UpperCase(O->GetStrAttrDef("ID", ""))] = O->GetIntAttrDef("PageMax", 0) > 0;
   }
+  const std::vector<std::string> Things = ThingIDs();
   const TLocationDocument Document(FOriginalText);
   for (const TLocationDocument::TObjectTag& Tag : Document.Objects()) {
-    if (Tag.Start < FBlockStart || Tag.Start >= FBlockEnd) {
-      FOwnObjects.push_back({Tag.ID, Tag.Start, Listed[UpperCase(Tag.ID)]});
+    const std::string ID = UpperCase(Tag.ID);
+    if (std::find(Things.begin(), Things.end(), ID) != Things.end()) {
+      FExisting[ID] = {Tag.Start, Document.ElementEnd(Tag), Listed[ID]};
+    } else if (Tag.Start < FBlockStart || Tag.Start >= FBlockEnd) {
+      FOwnObjects.push_back({Tag.ID, Tag.Start});
     }
   }
+}
+
+std::vector<std::string> TSceneComposer::ThingIDs() const {
+  std::vector<std::string> IDs;
+  for (const TSceneThing& T : FDescription.Things) {
+    for (int32_t N = 1; !T.Decoy && N <= T.Count; ++N) {
+      IDs.push_back(UpperCase(T.Count == 1 ? T.ID : T.ID + std::to_string(N)));
+    }
+  }
+  return IDs;
 }
 
 // The location's own objects, drawn where the file draws them; those the description places
@@ -112,17 +126,10 @@ void TSceneComposer::AddOwnPieces() {
   for (const TGXMLNode* O : *Root->GetChilds("Object")) {
     Nodes[UpperCase(O->GetStrAttrDef("ID", ""))] = O;
   }
-  std::vector<std::string> Placed;
-  for (const TSceneThing& T : FDescription.Things) {
-    for (int32_t N = 1; !T.Decoy && N <= T.Count; ++N) {
-      Placed.push_back(UpperCase(T.Count == 1 ? T.ID : T.ID + std::to_string(N)));
-    }
-  }
   for (size_t I = 0; I < FOwnObjects.size(); ++I) {
     const TOwnObject& Own = FOwnObjects[I];
     const auto It = Nodes.find(UpperCase(Own.ID));
-    if (It == Nodes.end() ||
-        std::find(Placed.begin(), Placed.end(), UpperCase(Own.ID)) != Placed.end()) {
+    if (It == Nodes.end()) {
       continue;
     }
     const TGXMLNode* O = It->second;
@@ -202,10 +209,9 @@ void TSceneComposer::PlaceThings() {
       C.ID = T.Count == 1 ? T.ID : T.ID + std::to_string(N);
       C.GroupID = T.Count == 1 ? std::string() : T.ID;
       C.Thing = &T;
-      const auto Own = std::find_if(FOwnObjects.begin(), FOwnObjects.end(),
-                                    [&C](const TOwnObject& O) { return SameText(O.ID, C.ID); });
-      C.OfLocation = Own != FOwnObjects.end();
-      C.Listed = T.Listed() || (C.OfLocation && Own->Listed);
+      const auto Existing = FExisting.find(UpperCase(C.ID));
+      C.OfLocation = Existing != FExisting.end();
+      C.Listed = T.Listed() || (C.OfLocation && Existing->second.Listed);
       const float Size = static_cast<float>(Draw(T.Size));
       const float Angle = static_cast<float>(std::round(Draw(T.Angle)));
       const bool Mirror = T.Mirror && FRandom.Random(2) == 1;
@@ -237,30 +243,27 @@ void TSceneComposer::PlaceThings() {
         P.Top = static_cast<float>(std::round(Y0 + (Y1 - Y0) * FRandom.Random()));
         const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
                                          static_cast<float>(P.Picture->Height()), P.Angle);
-        if (C.OfLocation) {
-          P.Layer = Own->Start < FBlockStart ? 0 : 2;
-          P.Order = static_cast<double>(Own - FOwnObjects.begin());
-        } else {
-          P.Layer = 1;
-          P.Order = P.Top + Box.MaxY + 1e-6 * static_cast<double>(FComposed.size());
-        }
+        P.Layer = 1;
+        P.Order = P.Top + Box.MaxY + 1e-6 * static_cast<double>(FComposed.size());
         const TPieceMask Mask = FLayout.Mask(P);
         const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
-        // What of it the pieces drawn after it would hide.
-        int32_t Hidden = 0;
-        for (const int32_t Pixel : Mask) {
-          const int32_t Owner = FLayout.Owner(Pixel % FLayout.Width(), Pixel / FLayout.Width());
-          Hidden += Owner >= 0 && P.DrawnBefore(FLayout.Pieces()[static_cast<size_t>(Owner)]);
-        }
+        // What of it the pieces drawn after it would hide; a listed thing shows its middle
+        // (when its middle is of it: a ring's is not).
+        const int32_t Hidden = FLayout.HiddenBehind(P, Mask);
+        const int32_t Middle = FLayout.Centre(P);
+        const bool MiddleShows = !std::binary_search(Mask.begin(), Mask.end(), Middle) ||
+                                 FLayout.HiddenBehind(P, {Middle}) == 0;
         double Score = Hidden;
         bool Fair = !C.Listed ||
-                    static_cast<double>(Mask.size()) - Hidden >= Least * TSceneLayout::Reach(P);
-        for (size_t J = 0; J < Taken.size(); ++J) {
-          Fair = Fair && !(FLayout.Pieces()[J].Protected && Taken[J] > 0);
+                    (static_cast<double>(Mask.size()) - Hidden >= Least * TSceneLayout::Reach(P) &&
+                     MiddleShows);
+        for (size_t J = 0; J < Taken.size() && Fair; ++J) {
+          const auto I = static_cast<int32_t>(J);
+          Fair = !(FLayout.Pieces()[J].Protected && Taken[J] > 0);
           if (FLayout.Pieces()[J].Listed) {
             Score += Taken[J];
-            Fair = Fair && FLayout.Shown(static_cast<int32_t>(J)) - Taken[J] >=
-                               Least * FLayout.Area(static_cast<int32_t>(J));
+            Fair = Fair && FLayout.Shown(I) - Taken[J] >= Least * FLayout.Area(I) &&
+                   !FLayout.CoversCentre(P, Mask, I);
           }
         }
         if (Fair && Score < BestScore) {
@@ -328,13 +331,8 @@ void TSceneComposer::PlaceDecoys() {
         const TPieceMask Mask = FLayout.Mask(P);
         const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
         // A decoy hidden behind the others would be clutter nobody sees.
-        int32_t Hidden = 0;
-        for (const int32_t Pixel : Mask) {
-          const int32_t Owner = FLayout.Owner(Pixel % FLayout.Width(), Pixel / FLayout.Width());
-          Hidden += Owner >= 0 && P.DrawnBefore(FLayout.Pieces()[static_cast<size_t>(Owner)]);
-        }
-        bool Fair =
-            static_cast<double>(Mask.size()) - Hidden >= CDecoyShown * TSceneLayout::Reach(P);
+        bool Fair = static_cast<double>(Mask.size()) - FLayout.HiddenBehind(P, Mask) >=
+                    CDecoyShown * TSceneLayout::Reach(P);
         double Score = 0;
         for (size_t J = 0; J < Taken.size() && Fair; ++J) {
           if (Taken[J] == 0) {
@@ -350,7 +348,7 @@ void TSceneComposer::PlaceDecoys() {
           const auto I = static_cast<int32_t>(J);
           const double Before = FLayout.ShownShare(I);
           const double After = double(FLayout.Shown(I) - Taken[J]) / FLayout.Area(I);
-          Fair = T.MayCover && After >= Least;
+          Fair = T.MayCover && After >= Least && !FLayout.CoversCentre(P, Mask, I);
           Score += std::abs(After - Target) - std::abs(Before - Target);
         }
         if (Fair && Score < BestScore) {
@@ -378,16 +376,14 @@ void TSceneComposer::BuildLocationText() {
   while (!Pictures.empty() && Pictures.back() == '\\') {
     Pictures.pop_back();
   }
-  // The composed block, drawn from far (the top of the screen) to near.
   std::vector<const TComposed*> Block;
   for (TComposed& C : FComposed) {
     C.GfxURL = Pictures + "\\" + C.ID + ".png";
     FPictures["gfx\\" + C.GfxURL] =
         FLayout.Pieces()[static_cast<size_t>(C.Piece)].Picture->PngBytes();
-    if (!C.OfLocation) {
-      Block.push_back(&C);
-    }
+    Block.push_back(&C);
   }
+  // Drawn from far (the top of the screen) to near.
   std::stable_sort(Block.begin(), Block.end(), [this](const TComposed* A, const TComposed* B) {
     return FLayout.Pieces()[static_cast<size_t>(A->Piece)].DrawnBefore(
         FLayout.Pieces()[static_cast<size_t>(B->Piece)]);
@@ -395,47 +391,88 @@ void TSceneComposer::BuildLocationText() {
   std::string Text = std::string(CBlockBegin) + " (written by hoe-compose from " +
                      ExtractFileName(FDescription.FileName) + "; edit that, not this) -->\n";
   for (const TComposed* C : Block) {
-    const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C->Piece)];
-    const TSceneThing& T = *C->Thing;
-    Text += "  <Object" + Attr("ID", C->ID);
-    if (!C->GroupID.empty()) {
-      Text += Attr("GroupID", C->GroupID);
-    }
-    if (T.Listed()) {
-      Text += Attr("PageMin", std::to_string(T.PageMin)) +
-              Attr("PageMax", std::to_string(T.PageMax)) + Attr("Caption", T.Caption) +
-              Attr("LocationBehaviorName", "Pickable");
-    }
-    Text += Attr("GfxURL", C->GfxURL) + Attr("Left", Number(P.Left)) + Attr("Top", Number(P.Top)) +
-            Attr("Width", std::to_string(P.Picture->Width())) +
-            Attr("Height", std::to_string(P.Picture->Height()));
-    if (P.Angle != 0) {
-      Text += Attr("Angle", Number(P.Angle));
-    }
-    // Everything composed takes the mouse: a click on a decoy finds the decoy, not the thing
-    // it hides, as the player sees it.
-    Text += Attr("AllowMouse", "True") + "/>\n";
+    Text += "  " + (C->OfLocation ? PlacedElement(*C) : NewElement(*C)) + "\n";
   }
   Text += "  " + std::string(CBlockEnd);
   if (!FHasBlock) {
     Text = "  " + Text + "\n";
   }
-  std::string Whole = FOriginalText.substr(0, FBlockStart) + Text + FOriginalText.substr(FBlockEnd);
-  // The location's own things placed: their place and picture change, nothing else.
-  TLocationDocument Document(std::move(Whole));
-  for (const TComposed& C : FComposed) {
-    if (!C.OfLocation) {
-      continue;
+  // The kept elements leave their places (with their lines, when they stand alone on them); the
+  // block takes the markers' place.
+  std::vector<std::pair<size_t, size_t>> Cuts;
+  for (const auto& [ID, E] : FExisting) {
+    if (E.Start >= FBlockStart && E.Start < FBlockEnd) {
+      continue; // inside the old block, which goes whole
     }
-    const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C.Piece)];
-    Document.SetAttributes(C.ID, {{"GfxURL", C.GfxURL},
-                                  {"Left", Number(P.Left)},
-                                  {"Top", Number(P.Top)},
-                                  {"Width", std::to_string(P.Picture->Width())},
-                                  {"Height", std::to_string(P.Picture->Height())},
-                                  {"Angle", Number(P.Angle)}});
+    size_t From = E.Start;
+    size_t To = E.End;
+    const size_t LineStart = FOriginalText.rfind('\n', From) + 1;
+    if (FOriginalText.find_first_not_of(" \t", LineStart) == From) {
+      From = LineStart;
+      const size_t After = FOriginalText.find_first_not_of(" \t\r", To);
+      if (After != std::string::npos && FOriginalText[After] == '\n') {
+        To = After + 1;
+      }
+    }
+    Cuts.emplace_back(From, To);
   }
-  FLocationText = Document.Text();
+  Cuts.emplace_back(FBlockStart, FBlockEnd);
+  std::sort(Cuts.begin(), Cuts.end());
+  std::string Whole;
+  size_t At = 0;
+  for (const auto& [From, To] : Cuts) {
+    Whole += FOriginalText.substr(At, From - At);
+    if (From == FBlockStart && To == FBlockEnd) {
+      Whole += Text;
+    }
+    At = To;
+  }
+  FLocationText = Whole + FOriginalText.substr(At);
+}
+
+std::string TSceneComposer::NewElement(const TComposed& C) const {
+  const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C.Piece)];
+  const TSceneThing& T = *C.Thing;
+  std::string Text = "<Object" + Attr("ID", C.ID);
+  if (!C.GroupID.empty()) {
+    Text += Attr("GroupID", C.GroupID);
+  }
+  if (T.Listed()) {
+    Text += Attr("PageMin", std::to_string(T.PageMin)) +
+            Attr("PageMax", std::to_string(T.PageMax)) + Attr("Caption", T.Caption) +
+            Attr("LocationBehaviorName", "Pickable");
+  }
+  Text += Attr("GfxURL", C.GfxURL) + Attr("Left", Number(P.Left)) + Attr("Top", Number(P.Top)) +
+          Attr("Width", std::to_string(P.Picture->Width())) +
+          Attr("Height", std::to_string(P.Picture->Height()));
+  if (P.Angle != 0) {
+    Text += Attr("Angle", Number(P.Angle));
+  }
+  // Everything composed takes the mouse: a click on a decoy finds the decoy, not the thing it
+  // hides, as the player sees it.
+  return Text + Attr("AllowMouse", "True") + "/>";
+}
+
+std::string TSceneComposer::PlacedElement(const TComposed& C) const {
+  const TExisting& E = FExisting.at(UpperCase(C.ID));
+  const std::string Head = "<Location>\n  ";
+  TLocationDocument Element(Head + FOriginalText.substr(E.Start, E.End - E.Start) +
+                            "\n</Location>\n");
+  const TScenePiece& P = FLayout.Pieces()[static_cast<size_t>(C.Piece)];
+  std::vector<std::pair<std::string, std::string>> Values{
+      {"GfxURL", C.GfxURL},
+      {"Left", Number(P.Left)},
+      {"Top", Number(P.Top)},
+      {"Width", std::to_string(P.Picture->Width())},
+      {"Height", std::to_string(P.Picture->Height())},
+      {"AllowMouse", "True"}};
+  if (P.Angle != 0 || !Element.Attribute(C.ID, "Angle").empty()) {
+    Values.emplace_back("Angle", Number(P.Angle));
+  }
+  Element.SetAttributes(C.ID, Values);
+  const std::string& Text = Element.Text();
+  return Text.substr(Head.size(),
+                     Text.size() - Head.size() - std::string("\n</Location>\n").size());
 }
 
 void TSceneComposer::Write() const {

@@ -6,9 +6,9 @@
 // MinShown..MaxShown. Nothing composed covers the location's own objects that take clicks (its
 // hot spots, ways and characters), and everything composed takes clicks itself, so that what a
 // decoy covers cannot be clicked through. The location keeps everything of its own: the
-// composed objects go between
-// its "hoe-compose" marker comments (made before "</Location>" when missing), and a thing the
-// location already has is moved where the composer puts it, keeping its scripts.
+// composed objects go between its "hoe-compose" marker comments (made before "</Location>" when
+// missing), drawn from the top of the screen down, and a thing the location has already is moved
+// in among them, its element kept whole (scripts, behaviours) but for its place and picture.
 #pragma once
 
 #include "USceneDescription.h"
@@ -28,7 +28,7 @@ public:
     std::string GroupID;
     const TSceneThing* Thing = nullptr;
     int32_t Piece = -1;      // in the layout
-    bool OfLocation = false; // the location has it outside the composed block
+    bool OfLocation = false; // the location has it: its element is kept, moved into the block
     bool Listed = false;     // by the description or by the location
     std::string GfxURL;      // below "gfx\"
   };
@@ -57,14 +57,24 @@ public:
 private:
   struct TOwnObject {
     std::string ID;
-    size_t Start = 0;    // where its tag starts in the location's text
-    bool Listed = false; // it has a page range
+    size_t Start = 0; // where its tag starts in the location's text
+  };
+  // An element of the location for a thing of the description.
+  struct TExisting {
+    size_t Start = 0, End = 0; // the element in the location's text
+    bool Listed = false;       // it has a page range
   };
   void ReadLocation();
   void AddOwnPieces();
   void PlaceThings();
   void PlaceDecoys();
   void BuildLocationText();
+  // The IDs the description's things get (upper case): ID, or ID1, ID2... for look-alikes.
+  std::vector<std::string> ThingIDs() const;
+  // A kept element with the composed place and picture.
+  std::string PlacedElement(const TComposed& C) const;
+  // The element of a thing or decoy the location does not have.
+  std::string NewElement(const TComposed& C) const;
   // The turned box's allowed top-left corners in the thing's region; raises when it cannot fit.
   bool Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle, float& X0, float& Y0,
             float& X1, float& Y1) const;
@@ -79,6 +89,7 @@ private:
   size_t FBlockStart = 0, FBlockEnd = 0; // the composed block in the original text
   bool FHasBlock = false;
   std::vector<TOwnObject> FOwnObjects;
+  std::map<std::string, TExisting> FExisting; // by upper-case ID
   TSceneLayout FLayout;
   std::vector<TComposed> FComposed;
   std::map<std::string, std::string> FPictures;

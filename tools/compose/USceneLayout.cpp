@@ -114,3 +114,30 @@ std::vector<int32_t> TSceneLayout::Takes(const TScenePiece& Piece, const TPieceM
   }
   return Taken;
 }
+
+int32_t TSceneLayout::HiddenBehind(const TScenePiece& Piece, const TPieceMask& Mask) const {
+  int32_t Hidden = 0;
+  for (const int32_t Pixel : Mask) {
+    const int32_t Owner = FOwner[static_cast<size_t>(Pixel)];
+    Hidden += Owner >= 0 && Piece.DrawnBefore(FPieces[static_cast<size_t>(Owner)]);
+  }
+  return Hidden;
+}
+
+int32_t TSceneLayout::Centre(const TScenePiece& Piece) const {
+  const double A = Piece.Angle * CPi / 180.0;
+  const double HalfW = Piece.Picture->Width() / 2.0, HalfH = Piece.Picture->Height() / 2.0;
+  const auto X =
+      static_cast<int32_t>(std::floor(Piece.Left + HalfW * std::cos(A) - HalfH * std::sin(A)));
+  const auto Y =
+      static_cast<int32_t>(std::floor(Piece.Top + HalfW * std::sin(A) + HalfH * std::cos(A)));
+  return X < 0 || Y < 0 || X >= FWidth || Y >= FHeight ? -1 : Y * FWidth + X;
+}
+
+bool TSceneLayout::CoversCentre(const TScenePiece& Piece, const TPieceMask& Mask,
+                                int32_t Index) const {
+  const TScenePiece& Other = FPieces[static_cast<size_t>(Index)];
+  const int32_t C = Centre(Other);
+  return C >= 0 && FOwner[static_cast<size_t>(C)] == Index && Other.DrawnBefore(Piece) &&
+         std::binary_search(Mask.begin(), Mask.end(), C);
+}

@@ -56,6 +56,13 @@ public:
   int32_t Shown(int32_t Index) const { return FShown[static_cast<size_t>(Index)]; }
   int32_t Area(int32_t Index) const { return FArea[static_cast<size_t>(Index)]; }
   double ShownShare(int32_t Index) const;
+  // Of the pixels of Mask, how many pieces drawn after Piece hide.
+  int32_t HiddenBehind(const TScenePiece& Piece, const TPieceMask& Mask) const;
+  // The screen pixel at the middle of the piece's turned rectangle (-1 off the screen).
+  int32_t Centre(const TScenePiece& Piece) const;
+  // Whether Piece, with its mask, would stand over the middle of the piece at Index where it
+  // shows now.
+  bool CoversCentre(const TScenePiece& Piece, const TPieceMask& Mask, int32_t Index) const;
   // For each piece, the pixels that Piece, with that mask, would take from it.
   std::vector<int32_t> Takes(const TScenePiece& Piece, const TPieceMask& Mask) const;
   // The piece each screen pixel belongs to (-1: none).

@@ -59,6 +59,9 @@ public:
   // saved.
   void Save(const std::string& FileName);
 
+  // Where the object's element ends (after its end tag; its start tag's end when it is empty).
+  size_t ElementEnd(const TObjectTag& Tag) const;
+
   // A number as the location files write them: whole numbers without a point.
   static std::string FormatNumber(double Value);
 
@@ -68,8 +71,6 @@ private:
   static void Patch(std::string& Text, size_t TagStart, const std::string& Name,
                     const std::string& Value);
   void Push(std::string Text);
-  // Where the object's element ends (after its end tag; its start tag's end when it is empty).
-  size_t ElementEnd(const TObjectTag& Tag) const;
   // The start tags of the dynamic properties inside the object: where each begins and ends.
   std::vector<std::pair<size_t, size_t>> PropertyTags(const TObjectTag& Tag) const;
 
