@@ -254,9 +254,9 @@ TEST(AuthorsSwitches, ALocationIsReadAgainUnderTheRunningGame) {
   // The author moves the key in the file; the game reads the harbour again when told.
   const std::string Harbour = Content.File("loc/Harbour.loc");
   std::string Text = FileText(Harbour);
-  const size_t At = Text.find("Left=\"690\" Top=\"457\"");
-  ASSERT_NE(At, std::string::npos);
-  Text.replace(At, 10, "Left=\"333\"");
+  const size_t Left = Text.find(" Left=\"", Text.find("<Object ID=\"Key\"")) + 7;
+  ASSERT_GT(Left, 7u);
+  Text.replace(Left, Text.find('"', Left) - Left, "333");
   std::ofstream(Harbour, std::ios::binary) << Text;
   const std::string Saved = Play.AppDataFolder() + "/Saved";
   fs::copy(Played.DataFolder, Saved, fs::copy_options::recursive);

@@ -26,12 +26,32 @@ std::string WithValue(std::string Text, const std::string& ID, const std::string
   return Text.replace(Start, Text.find('"', Start) - Start, Value);
 }
 
+// The bucket and the anchor as the sessions find them: in the sky over the harbour, where
+// nothing else stands (the harbour's own are among its clutter, where a composition puts them).
+const char* const CStagedBucket =
+    "<Object ID=\"Bucket\" PageMin=\"2\" PageMax=\"2\" GfxURL=\"Demo\\Objects\\Bucket.png\" "
+    "Caption=\"$HarbourBucket$\"\n          LocationBehaviorName=\"Pickable\" Left=\"610\" "
+    "Top=\"124\" Width=\"50\" Height=\"54\" AllowMouse=\"True\"/>";
+const char* const CStagedAnchor =
+    "<Object ID=\"Anchor\" PageMin=\"1\" PageMax=\"2\" GfxURL=\"Demo\\Objects\\Anchor.png\" "
+    "Caption=\"$HarbourAnchor$\"\n          LocationBehaviorName=\"Pickable\" Left=\"216\" "
+    "Top=\"108\" Width=\"56\" Height=\"70\" Angle=\"-8\"\n          AllowMouse=\"True\"/>";
+
+// The text with the element of the object ID (one without children) replaced.
+std::string WithElement(std::string Text, const std::string& ID, const std::string& Element) {
+  const size_t Start = Text.find("<Object ID=\"" + ID + "\"");
+  const size_t End = Text.find("/>", Start) + 2;
+  return Text.replace(Start, End - Start, Element);
+}
+
 class LocationEditor : public ::testing::Test {
 protected:
   void SetUp() override {
     fs::copy(HOE_CONTENT, Content.Path(), fs::copy_options::recursive);
     Harbour = Content.File("loc/Harbour.loc");
-    Original = FileText(Harbour);
+    Original = WithElement(WithElement(FileText(Harbour), "Bucket", CStagedBucket), "Anchor",
+                           CStagedAnchor);
+    std::ofstream(Harbour, std::ios::binary) << Original;
   }
 
   // Replays the script into the editor of the harbour's file; the session's output.
@@ -56,13 +76,13 @@ protected:
 
 } // namespace
 
-// The bucket (610, 424, 50 x 54) dragged by (30, -20) and saved: the file changes in its two
+// The bucket (610, 124, 50 x 54) dragged by (30, -20) and saved: the file changes in its two
 // values alone, everything else as the author wrote it.
 TEST_F(LocationEditor, ADragAndASaveChangeThePlaceAlone) {
   TPlayScript Script(Content.Str());
-  Script.Wait(0.3).MoveTo({635, 451}).Command("MouseDown 0").Frames(1);
+  Script.Wait(0.3).MoveTo({635, 151}).Command("MouseDown 0").Frames(1);
   for (int Step = 1; Step <= 5; ++Step) {
-    Script.MoveTo({635 + 6 * Step, 451 - 4 * Step});
+    Script.MoveTo({635 + 6 * Step, 151 - 4 * Step});
   }
   Script.Command("MouseUp 0").Frames(2);
   Control(Script, 'S');
@@ -70,7 +90,7 @@ TEST_F(LocationEditor, ADragAndASaveChangeThePlaceAlone) {
   EXPECT_NE(Output.find("Editing "), std::string::npos) << Output;
   EXPECT_NE(Output.find("opened in "), std::string::npos) << Output;
   EXPECT_EQ(FileText(Harbour),
-            WithValue(WithValue(Original, "Bucket", "Left", "640"), "Bucket", "Top", "404"));
+            WithValue(WithValue(Original, "Bucket", "Left", "640"), "Bucket", "Top", "104"));
 }
 
 // Opened and saved without a change, the file is the file read, byte for byte; a drag undone
@@ -79,7 +99,7 @@ TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
   TPlayScript Script(Content.Str());
   Script.Wait(0.3);
   Control(Script, 'S');
-  Script.MoveTo({635, 451}).Command("MouseDown 0").Frames(1).MoveTo({700, 300});
+  Script.MoveTo({635, 151}).Command("MouseDown 0").Frames(1).MoveTo({700, 300});
   Script.Command("MouseUp 0").Frames(2);
   Control(Script, 'Z');
   Control(Script, 'S');
@@ -87,11 +107,11 @@ TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
   EXPECT_EQ(FileText(Harbour), Original);
 
   TPlayScript Nudged(Content.Str());
-  Nudged.Wait(0.3).Click({635, 451}).Frames(1).Key(VK_RIGHT).Key(VK_DOWN).Key(VK_DOWN);
+  Nudged.Wait(0.3).Click({635, 151}).Frames(1).Key(VK_RIGHT).Key(VK_DOWN).Key(VK_DOWN);
   Control(Nudged, 'S');
   Edit(Nudged);
   EXPECT_EQ(FileText(Harbour),
-            WithValue(WithValue(Original, "Bucket", "Left", "611"), "Bucket", "Top", "426"));
+            WithValue(WithValue(Original, "Bucket", "Left", "611"), "Bucket", "Top", "126"));
 }
 
 // An attribute typed after Enter, a turn and a scale by keys; a script that does not compile, an
@@ -99,7 +119,7 @@ TEST_F(LocationEditor, AnUnchangedOrUndoneLocationSavesTheSameBytes) {
 // command line.
 TEST_F(LocationEditor, AttributesTurnsAndScalesAndWhatIsRefused) {
   TPlayScript Script(Content.Str());
-  Script.Wait(0.3).Click({635, 451}).Frames(1);
+  Script.Wait(0.3).Click({635, 151}).Frames(1);
   Script.Key(VK_RETURN).Type("Caption=$HarbourAnchor$").Key(VK_RETURN);
   Script.Key(VK_RETURN).Type("OnPick=Started(").Key(VK_RETURN);
   Script.Key(VK_RETURN).Type("ID=Anchor").Key(VK_RETURN);
@@ -124,14 +144,14 @@ TEST_F(LocationEditor, AttributesTurnsAndScalesAndWhatIsRefused) {
 // dynamic properties, the empty element opened for them.
 TEST_F(LocationEditor, HandlesScaleAndTurnAndAScriptGoesIntoTheProperties) {
   TPlayScript Script(Content.Str());
-  Script.Wait(0.3).Click({635, 451}).Frames(1);
-  Script.MoveTo({660, 478}).Command("MouseDown 0").Frames(1).MoveTo({690, 478});
-  Script.MoveTo({710, 478}).Command("MouseUp 0").Frames(1);
+  Script.Wait(0.3).Click({635, 151}).Frames(1);
+  Script.MoveTo({660, 178}).Command("MouseDown 0").Frames(1).MoveTo({690, 178});
+  Script.MoveTo({710, 178}).Command("MouseUp 0").Frames(1);
   Script.Key(VK_RETURN).Type("OnPick=CurrentLocation.MC.AddSpeechCue('Zari', '$HarbourBucket$')");
   Script.Key(VK_RETURN).Frames(1);
-  Script.Click({246, 430}).Frames(1);
-  Script.MoveTo({240, 380}).Command("MouseDown 0").Frames(1).MoveTo({245, 384});
-  Script.MoveTo({250, 387}).Command("MouseUp 0").Frames(1);
+  Script.Click({246, 130}).Frames(1);
+  Script.MoveTo({240, 80}).Command("MouseDown 0").Frames(1).MoveTo({245, 84});
+  Script.MoveTo({250, 87}).Command("MouseUp 0").Frames(1);
   Control(Script, 'S');
   const std::string Output = Edit(Script);
   std::string Expected = WithValue(Original, "Bucket", "Width", "100");
@@ -152,7 +172,8 @@ TEST_F(LocationEditor, HandlesScaleAndTurnAndAScriptGoesIntoTheProperties) {
 // A packed game opens too: its location is shown and edited, and a save says why it cannot be.
 TEST_F(LocationEditor, APackedGameIsShownButNotSavedInto) {
   TPlayScript Script(Content.Str());
-  Script.Wait(0.3).MoveTo({635, 451}).Command("MouseDown 0").Frames(1).MoveTo({600, 400});
+  // The chest's lid: nothing composed ever stands over it.
+  Script.Wait(0.3).MoveTo({387, 440}).Command("MouseDown 0").Frames(1).MoveTo({350, 400});
   Script.Command("MouseUp 0").Frames(1);
   Control(Script, 'S');
   TPlayground Play(HOE_EDITOR);

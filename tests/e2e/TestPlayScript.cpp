@@ -161,9 +161,9 @@ TEST(PlayScript, WidgetCentresAddTheEnclosingOffsets) {
 }
 
 TEST(PlayScript, ObjectCentresTurnAboutThePivot) {
-  // The shell lies straight; the anchor is turned 8 degrees back about its top-left corner.
-  EXPECT_EQ(ObjectCentre(HOE_CONTENT, "Harbour.loc", "Shell"), (TScreenPoint{303, 457}));
-  EXPECT_EQ(ObjectCentre(HOE_CONTENT, "loc\\Harbour.loc", "anchor"), (TScreenPoint{248, 438}));
+  // A location's URL with or without "loc\\", an ID in any letter case.
+  EXPECT_EQ(ObjectCentre(HOE_CONTENT, "loc\\Harbour.loc", "anchor"),
+            ObjectCentre(HOE_CONTENT, "Harbour.loc", "Anchor"));
 
   TTempDir Content("hoe-content");
   WriteFile(Content.Path() / "loc" / "Turns.loc",
@@ -174,12 +174,16 @@ TEST(PlayScript, ObjectCentresTurnAboutThePivot) {
             "Angle=\"180\"/>"
             "<Object ID=\"OnItsCentre\" Left=\"100\" Top=\"100\" Width=\"40\" Height=\"20\" "
             "Angle=\"90\" PivotX=\"0.5\" PivotY=\"0.5\"/>"
+            "<Object ID=\"Tilted\" Left=\"216\" Top=\"408\" Width=\"56\" Height=\"70\" "
+            "Angle=\"-8\"/>"
             "<Object ID=\"NoSize\" Left=\"1\" Top=\"1\"/>"
             "</Location>");
   // Clockwise on the screen: a quarter turn takes the centre (120, 110) to (90, 120).
   EXPECT_EQ(ObjectCentre(Content.Str(), "Turns.loc", "Quarter"), (TScreenPoint{90, 120}));
   EXPECT_EQ(ObjectCentre(Content.Str(), "Turns.loc", "Half"), (TScreenPoint{80, 90}));
   EXPECT_EQ(ObjectCentre(Content.Str(), "Turns.loc", "OnItsCentre"), (TScreenPoint{120, 110}));
+  // Turned 8 degrees back about its top-left corner.
+  EXPECT_EQ(ObjectCentre(Content.Str(), "Turns.loc", "Tilted"), (TScreenPoint{248, 438}));
   EXPECT_THROW(ObjectCentre(Content.Str(), "Turns.loc", "NoSize"), std::runtime_error);
   try {
     ObjectCentre(HOE_CONTENT, "Harbour.loc", "Kraken");

@@ -124,9 +124,13 @@ TEST_F(SceneComposer, ListedThingsShowFairlyInTheirRegionsAndTheLocationKeepsIts
   for (const double Shown : Composer.ListedShown()) {
     EXPECT_GE(Shown, 50);
   }
-  // A listed thing's middle, when it is of the thing, shows: a click there finds it.
+  // A listed thing's middle, when it is of the thing, shows: a click there finds it. Every decoy
+  // keeps a quarter of itself in sight.
   const TSceneLayout& Layout = Composer.Layout();
   for (const TSceneComposer::TComposed& C : Composer.Composed()) {
+    if (C.Thing->Decoy) {
+      EXPECT_GE(Layout.ShownShare(C.Piece), 0.25) << C.ID;
+    }
     const TScenePiece& P = Layout.Pieces()[static_cast<size_t>(C.Piece)];
     const TPieceMask Mask = Layout.Mask(P);
     const int32_t Middle = Layout.Centre(P);
@@ -221,6 +225,16 @@ TEST_F(SceneComposer, ScenesThatCannotBeComposedAreNamed) {
                     "larger");
   EXPECT_EQ(Failure("  <Thing ID=\"Gone\" Art=\"missing.svg\" Region=\"Ground\"/>\n"),
             Dir.File("art") + "/missing.svg: no such file");
+  // A thing an animation of the location moves.
+  std::string Animated = CLocation;
+  Animated.insert(Animated.find("  <Object ID=\"Background\""),
+                  "  <Animations><Animation ID=\"Swell\"><Channel ClassId=\"LiveGameObject\" "
+                  "GameObjectId=\"Rope\"/></Animation></Animations>\n");
+  Write("content/loc/Yard.loc", Animated);
+  EXPECT_EQ(Failure("  <Thing ID=\"Rope\" Art=\"ring.svg\" Region=\"Ground\" Size=\"20\"/>\n"),
+            Where + "Rope is moved by an animation of loc\\Yard.loc: the composer cannot place "
+                    "it (leave it to the location)");
+  Write("content/loc/Yard.loc", CLocation);
   // A listed thing the panel covers all of.
   EXPECT_EQ(Failure("  <Cover Name=\"Panel\" Left=\"0\" Top=\"50\" Width=\"200\" Height=\"100\"/>\n"
                     "  <Thing ID=\"Hid\" Art=\"shell.svg\" Region=\"Ground\" Size=\"20\" "

@@ -95,6 +95,17 @@ void TSceneComposer::ReadLocation() {
   for (const TGXMLNode* O : *Root->GetChilds("Object")) {
     Listed[UpperCase(O->GetStrAttrDef("ID", ""))] = O->GetIntAttrDef("PageMax", 0) > 0;
   }
+  // An object an animation of the location moves stands where the animation puts it, not where
+  // the composer would.
+  for (const TGXMLNode* Animations : *Root->GetChilds("Animations")) {
+    for (const TGXMLNode* Animation : *Animations->GetChilds("Animation")) {
+      for (const TGXMLNode* Channel : *Animation->GetChilds("Channel")) {
+        if (Channel->HasAttr("GameObjectId")) {
+          FAnimated.push_back(UpperCase(Channel->GetStrAttr("GameObjectId")));
+        }
+      }
+    }
+  }
   const std::vector<std::string> Things = ThingIDs();
   const TLocationDocument Document(FOriginalText);
   for (const TLocationDocument::TObjectTag& Tag : Document.Objects()) {
@@ -178,7 +189,11 @@ void TSceneComposer::AddOwnPieces() {
 
 std::shared_ptr<const TArtPicture> TSceneComposer::Picture(const TSceneThing& Thing, float Size,
                                                            bool Mirror) {
-  TArtPicture P = TArtPicture::Load(FDescription.ArtPath(Thing), Size);
+  // "gfx\\..." is a picture of the content folder; anything else is art of the description's.
+  const std::string Art = FixURLSlashes(Thing.Art);
+  const std::string Path =
+      Art.rfind("gfx\\", 0) == 0 ? ContentPath(FContentFolder, Art) : FDescription.ArtPath(Thing);
+  TArtPicture P = TArtPicture::Load(Path, Size);
   P.ApplyLight(Thing.Light);
   if (Mirror) {
     P.Mirror();
@@ -209,6 +224,11 @@ void TSceneComposer::PlaceThings() {
       C.ID = T.Count == 1 ? T.ID : T.ID + std::to_string(N);
       C.GroupID = T.Count == 1 ? std::string() : T.ID;
       C.Thing = &T;
+      if (std::find(FAnimated.begin(), FAnimated.end(), UpperCase(C.ID)) != FAnimated.end()) {
+        throw std::runtime_error(Where(T) + C.ID + " is moved by an animation of " +
+                                 FDescription.Location +
+                                 ": the composer cannot place it (leave it to the location)");
+      }
       const auto Existing = FExisting.find(UpperCase(C.ID));
       C.OfLocation = Existing != FExisting.end();
       C.Listed = T.Listed() || (C.OfLocation && Existing->second.Listed);
@@ -310,6 +330,7 @@ void TSceneComposer::PlaceDecoys() {
       Piece.Picture = Picture(T, Size, Mirror);
       Piece.Angle = Angle;
       Piece.Layer = 1;
+      Piece.Decoy = true;
       float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
       if (!Room(T, *Piece.Picture, Angle, X0, Y0, X1, Y1)) {
         throw std::runtime_error(Where(T) + "a decoy of " + T.Art + " (" +
@@ -340,6 +361,11 @@ void TSceneComposer::PlaceDecoys() {
           }
           if (FLayout.Pieces()[J].Protected) {
             Fair = false; // a hot spot, a way, a character: clicks must find all of it
+            continue;
+          }
+          if (FLayout.Pieces()[J].Decoy) {
+            const auto I = static_cast<int32_t>(J);
+            Fair = FLayout.Shown(I) - Taken[J] >= CDecoyShown * FLayout.Area(I);
             continue;
           }
           if (!FLayout.Pieces()[J].Listed) {

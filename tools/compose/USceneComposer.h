@@ -90,6 +90,7 @@ private:
   bool FHasBlock = false;
   std::vector<TOwnObject> FOwnObjects;
   std::map<std::string, TExisting> FExisting; // by upper-case ID
+  std::vector<std::string> FAnimated;         // objects the location's animations move
   TSceneLayout FLayout;
   std::vector<TComposed> FComposed;
   std::map<std::string, std::string> FPictures;

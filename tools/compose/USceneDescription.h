@@ -44,7 +44,8 @@ struct TSceneLight {
 struct TSceneThing {
   bool Decoy = false;
   std::string ID;  // things: the object's ID (the group's for look-alikes); decoys: none
-  std::string Art; // the picture: an SVG or PNG file
+  std::string Art; // the picture: an SVG, PNG or JPEG file below the Art folder, or of the
+                   // content folder ("gfx\Demo\Key.png")
   std::string Region;
   TSceneRange Size{40, 40}; // the longer side on the screen, in pixels
   TSceneRange Angle{0, 0};  // degrees, clockwise

@@ -23,6 +23,7 @@ struct TScenePiece {
   double Order = 0;
   bool Listed = false;    // a thing to find: shown between MinShown and MaxShown
   bool Protected = false; // the location's own object that takes clicks: nothing may cover it
+  bool Decoy = false;     // clutter: it keeps a quarter of itself in sight
 
   bool DrawnBefore(const TScenePiece& Other) const {
     return Layer != Other.Layer ? Layer < Other.Layer : Order < Other.Order;

@@ -82,8 +82,9 @@ TEST_F(CoveLocation, DealsBothPagesInFullWithEverythingAboveThePanel) {
   EXPECT_EQ(L->ItemsLeft(), 16);
   EXPECT_NE(View->StatusText().find("Crab (3)"), std::string::npos) << View->StatusText();
 
-  // Nothing but the picture itself reaches under the panel, and every thing to find, the
-  // ferryman and the bolt can be reached with the mouse (the buried pages once dug up).
+  // Nothing but the picture itself and the clutter in front reaches under the panel, and every
+  // thing to find, the ferryman, the bolt and the clutter can be reached with the mouse (the
+  // buried pages once dug up).
   TGameObjectCollection* Objects = L->Objects();
   for (int I = 0; I < Objects->Count(); ++I) {
     TGameObject* Obj = Objects->ItemsReadOnly(I);
@@ -91,7 +92,10 @@ TEST_F(CoveLocation, DealsBothPagesInFullWithEverythingAboveThePanel) {
       continue;
     }
     const TGRectFloat R = Obj->BoundingRect();
-    EXPECT_LE(R.Bottom, 480.0f) << Obj->ID();
+    // The clutter in front may reach under it, as things in the foreground do.
+    if (Obj->ID().find("Clutter") == std::string::npos) {
+      EXPECT_LE(R.Bottom, 480.0f) << Obj->ID();
+    }
     EXPECT_GE(R.Top, 0.0f) << Obj->ID();
     EXPECT_GE(R.Left, 0.0f) << Obj->ID();
     EXPECT_LE(R.Right, 800.0f) << Obj->ID();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -89,6 +90,30 @@ protected:
 };
 
 } // namespace
+
+// A click at the middle of a listed thing that stands free finds it: nothing covers the heart of
+// what a player must find (and the play tests click there).
+TEST_F(SceneSearch, AClickAtTheMiddleOfAListedThingFindsIt) {
+  for (const char* URL : {"Harbour.loc", "Lighthouse.loc", "Cove.loc"}) {
+    View->Open(URL);
+    TBaseLocation* L = View->Location();
+    TGameObjectCollection* Objects = L->Objects();
+    for (int I = 0; I < Objects->Count(); ++I) {
+      TGameObject* Obj = Objects->ItemsReadOnly(I);
+      if (Obj->PageMax() <= 0 || !Obj->Visible() || !Obj->AllowMouse() ||
+          !Obj->HiddenBy().empty()) {
+        continue;
+      }
+      const float A = Obj->Angle() * 3.14159265f / 180.0f;
+      const float HalfW = Obj->Width() / 2, HalfH = Obj->Height() / 2;
+      const TGFlatVector Middle{Obj->Left() + HalfW * std::cos(A) - HalfH * std::sin(A),
+                                Obj->Top() + HalfW * std::sin(A) + HalfH * std::cos(A)};
+      TGameObject* Found = L->ObjectAt(Middle);
+      EXPECT_EQ(Found, Obj) << URL << ": a click at the middle of " << Obj->ID() << " finds "
+                            << (Found ? Found->ID() : std::string("nothing"));
+    }
+  }
+}
 
 TEST_F(SceneSearch, TheDemosScenesTakeAGridSearchOfManyClicks) {
   for (const char* URL : {"Harbour.loc", "Lighthouse.loc", "Cove.loc"}) {
