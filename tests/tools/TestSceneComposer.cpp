@@ -276,3 +276,29 @@ TEST_F(SceneComposer, TheProgramComposesAndReports) {
   EXPECT_NE(Out.find("the location loc\\Yard.loc is not in /nowhere"), std::string::npos) << Out;
   EXPECT_EQ(RunCommand(std::string(HOE_COMPOSE) + " --bogus", Out), 2);
 }
+
+// The demo's composed locations and pictures are what their descriptions compose, byte for byte:
+// a description changed without composing again, or content edited by hand inside a composed
+// block, shows here.
+TEST(DemoScenes, AreWhatTheirDescriptionsCompose) {
+  if (!fs::exists("/usr/share/openclipart/svg")) {
+    GTEST_SKIP() << "Debian's openclipart-svg is not installed (tools/setup/install-deps.sh)";
+  }
+  for (const char* Scene : {"Harbour.scene", "Cove.scene", "Lighthouse.scene"}) {
+    SCOPED_TRACE(Scene);
+    TSceneComposer Composer(
+        ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene),
+        HOE_CONTENT);
+    Composer.Compose();
+    const TSceneDescription D =
+        ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene);
+    std::string Location = D.Location;
+    std::replace(Location.begin(), Location.end(), '\\', '/');
+    EXPECT_EQ(Composer.LocationText(), ReadFile(std::string(HOE_CONTENT) + "/" + Location));
+    for (const auto& [Path, Bytes] : Composer.Pictures()) {
+      std::string File = Path;
+      std::replace(File.begin(), File.end(), '\\', '/');
+      EXPECT_EQ(Bytes, ReadFile(std::string(HOE_CONTENT) + "/" + File)) << Path;
+    }
+  }
+}
