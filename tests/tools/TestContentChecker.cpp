@@ -524,6 +524,29 @@ TEST_F(ContentChecker, ObjectsToFindOffTheScreenOrUnderThePanel) {
   EXPECT_EQ(F.ErrorCount(), 2u) << Listing(F);
 }
 
+// A way to another location that shows the plain pointer: a player cannot tell it from the
+// picture around it. With a cursor of its own (or as a hot spot) it is no finding.
+TEST_F(ContentChecker, AWayToAnotherLocationWithoutItsCursorIsAWarning) {
+  const std::string Way =
+      "  <Object ID=\"Door\" GfxURL=\"Pic.png\" Left=\"100\" Top=\"100\" Width=\"8\" "
+      "Height=\"8\" AllowMouse=\"True\">\n"
+      "    <DynProperties><DynProperty Name=\"OnLocationMouseDown\" Type=\"8\" "
+      "Value=\"GameScreen.FadeToLocation('Room.loc')\"/></DynProperties>\n"
+      "  </Object>\n</Location>\n";
+  Write("loc/Room.loc", Replaced(CLocation, "</Location>\n", Way));
+  TFindings F = Check();
+  EXPECT_TRUE(Has(F, "loc/Room.loc", 16,
+                  "the object \"Door\" leads to another location but shows the plain pointer: "
+                  "give it CursorURL=\"Cursors\\Walk.ani\"",
+                  TSeverity::Warning))
+      << Listing(F);
+  Write("loc/Room.loc",
+        Replaced(CLocation, "</Location>\n",
+                 Replaced(Way, "AllowMouse=", "CursorURL=\"Cursors\\Walk.ani\" AllowMouse=")));
+  F = Check();
+  EXPECT_EQ(F.WarningCount(), 0u) << Listing(F);
+}
+
 // A listed object without a page range stays in the list while the location may end.
 TEST_F(ContentChecker, AListedObjectWithoutAPageRangeIsAnError) {
   Write("loc/Room.loc",

@@ -170,6 +170,7 @@ TFindings TContentChecker::Check(const std::string& Path) {
     }
     LocationChecks.LoadWorld();
     LocationChecks.CheckPlacement();
+    LocationChecks.CheckWayCursors();
     LocationChecks.CheckDistributions(FOptions.DealRounds);
   });
   Step();

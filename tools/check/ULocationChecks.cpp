@@ -332,6 +332,33 @@ void TLocationChecks::CheckPlacement() {
   }
 }
 
+void TLocationChecks::CheckWayCursors() {
+  for (const TLocationFile& L : FLocations) {
+    const auto Loaded = FLoaded.find(L.File);
+    if (Loaded == FLoaded.end()) {
+      continue;
+    }
+    TGameObjectCollection* Objects = Loaded->second->Objects();
+    for (int I = 0; I < Objects->Count(); ++I) {
+      TGameObject* Obj = Objects->ItemsReadOnly(I);
+      if (!Obj->AllowMouse() || !Obj->CursorURL().empty() || Obj->HotSpot() ||
+          !Obj->Attrs()->IsPropExists("OnLocationMouseDown")) {
+        continue;
+      }
+      const std::string Script = Obj->Attrs()->GetProp("OnLocationMouseDown").ToString();
+      if (Script.find("FadeToLocation(") == std::string::npos &&
+          Script.find("MoveToLocation(") == std::string::npos) {
+        continue;
+      }
+      FFindings.Warning(L.File, ObjectLine(L, Obj->ID()),
+                        "the object " + Quoted(Obj->ID()) +
+                            " leads to another location but shows the plain pointer: give it "
+                            "CursorURL=\"Cursors\\Walk.ani\" (a way to a place) or "
+                            "CursorURL=\"Cursors\\ActBlue.ani\" (a way into a puzzle)");
+    }
+  }
+}
+
 void TLocationChecks::CheckDistributions(int Rounds) {
   const uint32_t Saved = GlobalRandom().Seed();
   for (TLocationFile& L : FLocations) {

@@ -35,6 +35,8 @@ public:
   // panel ("GameInterface" of "win\\GameScreen.win"): an error when no part of them can be
   // clicked, a warning when most of them is hidden.
   void CheckPlacement();
+  // Ways to other locations (objects whose click fades to one) that show the plain pointer.
+  void CheckWayCursors();
   // Whether some location has an object of that ID (case ignored), once CheckIDs has run.
   bool HasObject(const std::string& ID) const;
   // The locations as loaded (for other checks), by file.

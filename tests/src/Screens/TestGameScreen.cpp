@@ -5,7 +5,25 @@
 // frame; a flight that cannot start leaves its object where it was; a location switch fades
 // out, saves and fades in.
 #include "GameScreenTest.h"
+#include "Screens/Shared/UCursorStates.h"
+#include "Screens/Shared/UGameCursor.h"
 #include "player/UProfileFiles.h"
+
+// Resting the pointer on a way out of the harbour (into its puzzles) shows the blue hand, which
+// the picture around it does not: a player sees where a click leads somewhere.
+TEST_F(GameScreenTest, TheWaysOutShowTheirCursorWhereThePointerRests) {
+  for (const char* Way : {"CollectorsConch", "TotemPost", "SundialStone"}) {
+    const std::optional<TGFlatVector> P = PointOn(Way);
+    ASSERT_TRUE(P) << Way;
+    Host.Mouse = {static_cast<int>(P->X), static_cast<int>(P->Y)};
+    Play(60);
+    EXPECT_EQ(CursorStateIndex(Screen->GameCursor()->CurrState()), 9) << Way;
+    EXPECT_EQ(Screen->CursorGraphicURL(), "Cursors\\ActBlue.ani") << Way;
+  }
+  Host.Mouse = {400, 150}; // the sky: the plain pointer
+  Play(60);
+  EXPECT_EQ(CursorStateIndex(Screen->GameCursor()->CurrState()), 0);
+}
 
 TEST_F(GameScreenTest, ThePanelListsTheFirstPage) {
   EXPECT_FALSE(ListEntry(1).empty());

@@ -117,7 +117,10 @@ TEST_F(SceneSearch, AClickAtTheMiddleOfAListedThingFindsIt) {
 
 TEST_F(SceneSearch, TheDemosScenesTakeAGridSearchOfManyClicks) {
   for (const char* URL : {"Harbour.loc", "Lighthouse.loc", "Cove.loc"}) {
+    // Before the scenes were composed, the harbour took a median of 402 clicks, the lamp room
+    // 172 and the cove 257; hidden among their clutter, each takes 400 or more.
     const TSearch S = Search(URL);
     EXPECT_GT(S.Things, 0) << URL;
+    EXPECT_GE(S.Median, 400) << URL;
   }
 }
