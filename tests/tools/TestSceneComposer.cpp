@@ -10,6 +10,7 @@
 #include "USceneDescription.h"
 #include "USceneLayout.h"
 #include "YardScene.h"
+#include "graphics/UGBitmap.h"
 #include "io/UGFileUtils.h"
 #include "xml/UGXMLNode.h"
 
@@ -24,6 +25,16 @@
 namespace fs = std::filesystem;
 
 using YardScene::Solid;
+
+namespace {
+
+std::string ReplacedText(std::string Text, const std::string& From, const std::string& To) {
+  const size_t At = Text.find(From);
+  EXPECT_NE(At, std::string::npos) << From;
+  return At == std::string::npos ? Text : Text.replace(At, From.size(), To);
+}
+
+} // namespace
 
 namespace {
 
@@ -254,6 +265,43 @@ TEST_F(SceneComposer, ScenesThatCannotBeComposedAreNamed) {
                                      "keeps MinShown 50 % of its pixels");
 }
 
+// A painted screen: the art over a darkened background, one picture of the screen's size; what
+// stands in a region with a floor stands on its bottom edge; nothing is listed on a screen.
+TEST_F(SceneComposer, APaintedScreenIsOnePictureOverItsBackground) {
+  Write("Screen.scene",
+        "<Scene Picture=\"gfx\\Yard\\Screen.png\" Background=\"gfx\\Yard\\Back.png\" "
+        "BackgroundShade=\"0.5\" Art=\"" +
+            Dir.File("art") +
+            "\" Width=\"200\" Height=\"150\">\n"
+            "  <Region Name=\"Shelf\" Left=\"10\" Top=\"20\" Width=\"180\" Height=\"60\" "
+            "Floor=\"True\"/>\n"
+            "  <Decoy Art=\"stone.svg\" Count=\"4\" Region=\"Shelf\" Size=\"20..30\"/>\n"
+            "</Scene>\n");
+  TSceneComposer Composer(ReadSceneDescription(Dir.File("Screen.scene")), Dir.File("content"));
+  Composer.Compose();
+  ASSERT_EQ(Composer.Pictures().size(), 1u);
+  for (const TSceneComposer::TComposed& C : Composer.Composed()) {
+    const TScenePiece& P = Composer.Layout().Pieces()[static_cast<size_t>(C.Piece)];
+    const float Bottom = P.Top + static_cast<float>(P.Picture->Height());
+    EXPECT_GE(Bottom, 77.0f) << C.ID;
+    EXPECT_LE(Bottom, 80.0f) << C.ID;
+  }
+  Composer.Write();
+  TGObjectPtr<TGBitmap> Screen(new TGBitmap());
+  Screen->LoadFromFile(Dir.File("content/gfx/Yard/Screen.png"));
+  EXPECT_EQ(Screen->Width(), 200);
+  EXPECT_EQ(Screen->Height(), 150);
+  // The background (0xFF204060) at half its brightness where nothing stands.
+  EXPECT_EQ(uint32_t{Screen->GetPixel(5, 140)} & 0xFFFFFF, 0x102030u);
+
+  Write("Screen.scene",
+        ReplacedText(FileText(Dir.File("Screen.scene")), "<Decoy Art=\"stone.svg\" Count=\"4\"",
+                     "<Thing ID=\"Pin\" PageMin=\"1\" PageMax=\"1\" "
+                     "Caption=\"$Pin$\" Art=\"stone.svg\""));
+  TSceneComposer Listing(ReadSceneDescription(Dir.File("Screen.scene")), Dir.File("content"));
+  EXPECT_THROW(Listing.Compose(), std::runtime_error);
+}
+
 // The program: its help, and a scene composed into a folder that the checker then passes.
 TEST_F(SceneComposer, TheProgramComposesAndReports) {
   Description(CScene);
@@ -284,7 +332,8 @@ TEST(DemoScenes, AreWhatTheirDescriptionsCompose) {
   if (!fs::exists("/usr/share/openclipart/svg")) {
     GTEST_SKIP() << "Debian's openclipart-svg is not installed (tools/setup/install-deps.sh)";
   }
-  for (const char* Scene : {"Harbour.scene", "Cove.scene", "Lighthouse.scene"}) {
+  for (const char* Scene :
+       {"Harbour.scene", "Cove.scene", "Lighthouse.scene", "Menu.scene", "Sheets.scene"}) {
     SCOPED_TRACE(Scene);
     TSceneComposer Composer(
         ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene),
@@ -292,9 +341,12 @@ TEST(DemoScenes, AreWhatTheirDescriptionsCompose) {
     Composer.Compose();
     const TSceneDescription D =
         ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene);
-    std::string Location = D.Location;
-    std::replace(Location.begin(), Location.end(), '\\', '/');
-    EXPECT_EQ(Composer.LocationText(), ReadFile(std::string(HOE_CONTENT) + "/" + Location));
+    if (!D.Location.empty()) {
+      std::string Location = D.Location;
+      std::replace(Location.begin(), Location.end(), '\\', '/');
+      EXPECT_EQ(Composer.LocationText(), ReadFile(std::string(HOE_CONTENT) + "/" + Location));
+    }
+    EXPECT_FALSE(Composer.Pictures().empty());
     for (const auto& [Path, Bytes] : Composer.Pictures()) {
       std::string File = Path;
       std::replace(File.begin(), File.end(), '\\', '/');

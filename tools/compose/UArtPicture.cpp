@@ -282,14 +282,30 @@ void TArtPicture::Draw(const TArtPicture& Other, int32_t X, int32_t Y) {
   }
 }
 
-std::string TArtPicture::PngBytes() const {
-  TGObjectPtr<TGBitmap> Bitmap(new TGBitmap());
-  Bitmap->SetSize(FWidth, FHeight);
-  for (int32_t Y = 0; Y < FHeight; ++Y) {
-    std::copy(Row(Y), Row(Y) + FWidth, Bitmap->ScanLine(Y));
+namespace {
+
+TGBitmap* BitmapOf(const TArtPicture& P) {
+  auto* Bitmap = new TGBitmap();
+  Bitmap->SetSize(P.Width(), P.Height());
+  for (int32_t Y = 0; Y < P.Height(); ++Y) {
+    std::copy(P.Row(Y), P.Row(Y) + P.Width(), Bitmap->ScanLine(Y));
   }
+  return Bitmap;
+}
+
+} // namespace
+
+std::string TArtPicture::PngBytes() const {
+  TGObjectPtr<TGBitmap> Bitmap(BitmapOf(*this));
   TGMemoryStream Stream;
   Bitmap->SavePng(Stream);
+  return Stream.Data();
+}
+
+std::string TArtPicture::JpegBytes() const {
+  TGObjectPtr<TGBitmap> Bitmap(BitmapOf(*this));
+  TGMemoryStream Stream;
+  Bitmap->SaveJpg(Stream);
   return Stream.Data();
 }
 

@@ -44,8 +44,9 @@ public:
   void Draw(const TArtPicture& Other, int32_t X, int32_t Y);
 
   void SavePng(const std::string& FileName) const;
-  // The PNG bytes as SavePng writes them.
+  // The PNG bytes as SavePng writes them; JPEG bytes (the colours alone).
   std::string PngBytes() const;
+  std::string JpegBytes() const;
 
 private:
   static TArtPicture LoadSvg(const std::string& Path, float Size);

@@ -17,6 +17,8 @@ namespace {
 constexpr const char* CBlockBegin = "<!-- hoe-compose: begin";
 constexpr const char* CBlockEnd = "<!-- hoe-compose: end -->";
 constexpr int32_t CThingTries = 80;
+constexpr int32_t CCoverLayer = 3;
+constexpr float CFloorPlay = 3; // pixels a thing standing on a floor may stand above it
 constexpr int32_t CDecoyTries = 48;
 constexpr double CDecoyShown = 0.25; // of a decoy's pixels, at least
 
@@ -51,11 +53,51 @@ double TSceneComposer::Draw(const TSceneRange& Range) {
 }
 
 void TSceneComposer::Compose() {
+  if (!FDescription.Picture.empty()) {
+    AddBackground();
+    PlaceThings();
+    PlaceDecoys();
+    BuildPicture();
+    return;
+  }
   ReadLocation();
   AddOwnPieces();
   PlaceThings();
   PlaceDecoys();
   BuildLocationText();
+}
+
+// --- A painted screen ------------------------------------------------------------------------
+
+void TSceneComposer::AddBackground() {
+  FLocationID = ChangeFileExt(ExtractFileName(FDescription.Picture), "");
+  for (const TSceneThing& T : FDescription.Things) {
+    if (T.Listed()) {
+      throw std::runtime_error(Where(T) + "a painted screen lists nothing to find (" + T.ID +
+                               " has a page range)");
+    }
+  }
+  const std::string Path = ContentPath(FContentFolder, FDescription.Background);
+  if (!FileExists(Path)) {
+    throw std::runtime_error(FDescription.FileName + ": the background " + FDescription.Background +
+                             " is not in " + FContentFolder);
+  }
+  TArtPicture Back =
+      TArtPicture::LoadSized(Path, FDescription.ScreenWidth, FDescription.ScreenHeight);
+  Back.ApplyLight({0, 0, FDescription.BackgroundShade});
+  TScenePiece Piece;
+  Piece.ID = "Background";
+  Piece.Picture = std::make_shared<const TArtPicture>(std::move(Back));
+  FLayout.Add(std::move(Piece));
+  AddCovers();
+}
+
+void TSceneComposer::BuildPicture() {
+  const TArtPicture Picture = Paint(false);
+  FPictures.clear();
+  FPictures[FDescription.Picture] = SameText(ExtractFileExt(FDescription.Picture), ".jpg")
+                                        ? Picture.JpegBytes()
+                                        : Picture.PngBytes();
 }
 
 // --- The location ----------------------------------------------------------------------------
@@ -166,7 +208,11 @@ void TSceneComposer::AddOwnPieces() {
     Piece.Protected = O->GetBoolAttrDef("AllowMouse", false);
     FLayout.Add(std::move(Piece));
   }
-  // What the game draws over the scene, over everything.
+  AddCovers();
+}
+
+// What the game draws over the scene, over everything.
+void TSceneComposer::AddCovers() {
   for (size_t I = 0; I < FDescription.Covers.size(); ++I) {
     const TSceneRegion& R = FDescription.Covers[I];
     auto Cover = std::make_shared<TArtPicture>(static_cast<int32_t>(R.Width),
@@ -179,7 +225,7 @@ void TSceneComposer::AddOwnPieces() {
     Piece.Picture = std::move(Cover);
     Piece.Left = R.Left;
     Piece.Top = R.Top;
-    Piece.Layer = 3;
+    Piece.Layer = CCoverLayer;
     Piece.Order = static_cast<double>(I);
     FLayout.Add(std::move(Piece));
   }
@@ -210,6 +256,9 @@ bool TSceneComposer::Room(const TSceneThing& Thing, const TArtPicture& Picture, 
   Y0 = R.Top - Box.MinY;
   X1 = R.Left + R.Width - Box.MaxX;
   Y1 = R.Top + R.Height - Box.MaxY;
+  if (R.Floor) {
+    Y0 = std::max(Y0, Y1 - CFloorPlay); // standing on the bottom edge, give or take a little
+  }
   return X0 <= X1 && Y0 <= Y1;
 }
 
@@ -264,7 +313,8 @@ void TSceneComposer::PlaceThings() {
         const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
                                          static_cast<float>(P.Picture->Height()), P.Angle);
         P.Layer = 1;
-        P.Order = P.Top + Box.MaxY + 1e-6 * static_cast<double>(FComposed.size());
+        P.Order =
+            (T.Behind ? -1e6 : P.Top + Box.MaxY) + 1e-6 * static_cast<double>(FComposed.size());
         const TPieceMask Mask = FLayout.Mask(P);
         const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
         // What of it the pieces drawn after it would hide; a listed thing shows its middle
@@ -503,6 +553,13 @@ std::string TSceneComposer::PlacedElement(const TComposed& C) const {
 
 void TSceneComposer::Write() const {
   namespace fs = std::filesystem;
+  if (!FDescription.Picture.empty()) {
+    for (const auto& [Path, Bytes] : FPictures) {
+      ForceDirectories(FolderOf(ContentPath(FContentFolder, Path)));
+      WriteFileDurably(ContentPath(FContentFolder, Path), Bytes);
+    }
+    return;
+  }
   // Decoys an earlier composition wrote here and this one does not are removed.
   const std::string Folder = ContentPath(FContentFolder, "gfx\\" + FDescription.Pictures);
   ForceDirectories(Folder);
@@ -519,11 +576,13 @@ void TSceneComposer::Write() const {
   WriteFileDurably(ContentPath(FContentFolder, FDescription.Location), FLocationText);
 }
 
-TArtPicture TSceneComposer::Preview() const {
+TArtPicture TSceneComposer::Paint(bool WithCovers) const {
   TArtPicture Out(FLayout.Width(), FLayout.Height());
   std::vector<const TScenePiece*> Order;
   for (const TScenePiece& P : FLayout.Pieces()) {
-    Order.push_back(&P);
+    if (WithCovers || P.Layer != CCoverLayer) {
+      Order.push_back(&P);
+    }
   }
   std::stable_sort(Order.begin(), Order.end(),
                    [](const TScenePiece* A, const TScenePiece* B) { return A->DrawnBefore(*B); });
@@ -584,10 +643,12 @@ std::string TSceneComposer::Report() const {
     Out += Line;
   }
   char Total[256];
-  std::snprintf(Total, sizeof Total,
-                "%d objects composed (%d listed, %d decoys), %d in the scene; the median listed "
-                "thing shows %.0f %%\n",
+  std::snprintf(Total, sizeof Total, "%d objects composed (%d listed, %d decoys), %d in the scene",
                 static_cast<int>(FComposed.size()), Listed, Decoys,
-                static_cast<int>(FLayout.Pieces().size()), MedianShown());
-  return Out + Total;
+                static_cast<int>(FLayout.Pieces().size()));
+  char Median[128] = "";
+  if (Listed > 0) {
+    std::snprintf(Median, sizeof Median, "; the median listed thing shows %.0f %%", MedianShown());
+  }
+  return Out + Total + Median + "\n";
 }

@@ -40,8 +40,9 @@ public:
   // The location's new text, and the pictures (path below the content folder, PNG bytes).
   const std::string& LocationText() const { return FLocationText; }
   const std::map<std::string, std::string>& Pictures() const { return FPictures; }
-  // The scene as the composer sees it: every piece drawn in order.
-  TArtPicture Preview() const;
+  // The scene as the composer sees it: every piece drawn in order (what the game draws over it
+  // as well).
+  TArtPicture Preview() const { return Paint(true); }
   // Writes the location and the pictures into the content folder (pictures of an earlier
   // composition of the same folder that are no longer used are removed).
   void Write() const;
@@ -65,7 +66,13 @@ private:
     bool Listed = false;       // it has a page range
   };
   void ReadLocation();
+  // A painted screen's background, shaded, under everything.
+  void AddBackground();
+  // A painted screen's one picture.
+  void BuildPicture();
+  TArtPicture Paint(bool WithCovers) const;
   void AddOwnPieces();
+  void AddCovers();
   void PlaceThings();
   void PlaceDecoys();
   void BuildLocationText();

@@ -110,8 +110,18 @@ private:
 };
 
 void ReadScene(const TElementReader& R, TSceneDescription& D) {
-  D.Location = FixURLSlashes(R.Required("Location"));
-  D.Pictures = FixURLSlashes(R.Required("Pictures"));
+  if (R.Has("Picture")) {
+    D.Picture = FixURLSlashes(R.Required("Picture"));
+    D.Background = FixURLSlashes(R.Required("Background"));
+    D.BackgroundShade = R.Number("BackgroundShade", 1);
+    if (R.Has("Location") || R.Has("Pictures")) {
+      R.Fail("a scene is a location (Location, Pictures) or a painted screen (Picture, "
+             "Background), not both");
+    }
+  } else {
+    D.Location = FixURLSlashes(R.Required("Location"));
+    D.Pictures = FixURLSlashes(R.Required("Pictures"));
+  }
   if (R.Has("Art")) {
     D.ArtFolder = R.Text("Art");
   }
@@ -138,6 +148,7 @@ TSceneRegion ReadRegion(const TElementReader& R, const TSceneDescription& D, int
   Region.Top = R.Number("Top", 0);
   Region.Width = R.Number("Width", 0);
   Region.Height = R.Number("Height", 0);
+  Region.Floor = R.Switch("Floor", false);
   Region.Line = Line;
   if (Region.Width <= 0 || Region.Height <= 0) {
     R.Fail("region " + Region.Name + " needs a Width and a Height above 0");
@@ -166,6 +177,8 @@ TSceneThing ReadThing(const TElementReader& R, const TSceneDescription& D, bool 
   T.Caption = R.Text("Caption");
   T.MayCover = R.Switch("MayCover", true);
   T.Mirror = R.Switch("Mirror", false);
+  T.Behind = R.Switch("Behind", false);
+  T.Behind = R.Switch("Behind", false);
   T.Light = R.Light(D.Light);
   if (!D.FindRegion(T.Region)) {
     R.Fail("no region is named " + T.Region);

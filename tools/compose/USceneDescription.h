@@ -10,6 +10,8 @@
 //     <Decoy Art="containers/crate.svg" Count="4" Region="Quay" Size="40..70"/>
 //   </Scene>
 //
+// With Picture and Background instead of Location and Pictures, the scene is a painted screen:
+// the art drawn over the background into one picture of the screen's size.
 // A cover is what the game draws over the scene (the play screen's panel): what lies under it
 // does not show. A thing is listed (the player must find it) when it has a page range (PageMax
 // above 0); a thing with Count makes that many look-alikes (ID1, ID2...) of one group. A thing
@@ -30,6 +32,7 @@ struct TSceneRange {
 struct TSceneRegion {
   std::string Name;
   float Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Floor = false; // things stand on its bottom edge (a table, a sill, a shelf)
   int32_t Line = 0;
 };
 
@@ -55,6 +58,7 @@ struct TSceneThing {
   std::string Caption;  // the text key the item list shows
   bool MayCover = true; // a decoy may stand over listed things
   bool Mirror = false;  // may be drawn mirrored (a random half of the copies)
+  bool Behind = false;  // drawn before everything else composed (a quay, a wall)
   TSceneLight Light;
   int32_t Line = 0;
 
@@ -62,9 +66,14 @@ struct TSceneThing {
 };
 
 struct TSceneDescription {
-  std::string FileName;  // the description's own file
-  std::string Location;  // below the content folder: "loc\Harbour.loc"
-  std::string Pictures;  // below the content folder: where the composed pictures go
+  std::string FileName; // the description's own file
+  std::string Location; // below the content folder: "loc\Harbour.loc"
+  std::string Pictures; // below "gfx\" of the content folder: where the composed pictures go
+  // A painted screen instead of a location: the one picture written (below the content folder,
+  // "gfx\UI\Screens\Menu.jpg"), the picture it is painted over, and that picture's shade.
+  std::string Picture;
+  std::string Background;
+  float BackgroundShade = 1;
   std::string ArtFolder; // where relative Art paths are found
   uint32_t Seed = 1;
   float MinShown = 50; // percent of a listed thing's pixels that must show
