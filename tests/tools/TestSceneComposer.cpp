@@ -332,8 +332,8 @@ TEST(DemoScenes, AreWhatTheirDescriptionsCompose) {
   if (!fs::exists("/usr/share/openclipart/svg")) {
     GTEST_SKIP() << "Debian's openclipart-svg is not installed (tools/setup/install-deps.sh)";
   }
-  for (const char* Scene :
-       {"Harbour.scene", "Cove.scene", "Lighthouse.scene", "Menu.scene", "Sheets.scene"}) {
+  for (const char* Scene : {"Harbour.scene", "Cove.scene", "Lighthouse.scene", "TackleBox.scene",
+                            "Menu.scene", "Sheets.scene", "TackleBoxBack.scene"}) {
     SCOPED_TRACE(Scene);
     TSceneComposer Composer(
         ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene),

@@ -134,8 +134,17 @@ void TSceneComposer::ReadLocation() {
   }
   FLocationID = Root->GetStrAttrDef("ID", "Scene");
   std::map<std::string, bool> Listed;
+  std::map<std::string, bool> Ways;
   for (const TGXMLNode* O : *Root->GetChilds("Object")) {
-    Listed[UpperCase(O->GetStrAttrDef("ID", ""))] = O->GetIntAttrDef("PageMax", 0) > 0;
+    const std::string ID = UpperCase(O->GetStrAttrDef("ID", ""));
+    Listed[ID] = O->GetIntAttrDef("PageMax", 0) > 0;
+    bool Way = O->HasAttr("CursorURL");
+    for (const TGXMLNode* Props : *O->GetChilds("DynProperties")) {
+      for (const TGXMLNode* P : *Props->GetChilds("DynProperty")) {
+        Way = Way || P->GetStrAttrDef("Name", "") == "OnLocationMouseDown";
+      }
+    }
+    Ways[ID] = Way && O->GetBoolAttrDef("AllowMouse", false);
   }
   // An object an animation of the location moves stands where the animation puts it, not where
   // the composer would.
@@ -153,7 +162,7 @@ void TSceneComposer::ReadLocation() {
   for (const TLocationDocument::TObjectTag& Tag : Document.Objects()) {
     const std::string ID = UpperCase(Tag.ID);
     if (std::find(Things.begin(), Things.end(), ID) != Things.end()) {
-      FExisting[ID] = {Tag.Start, Document.ElementEnd(Tag), Listed[ID]};
+      FExisting[ID] = {Tag.Start, Document.ElementEnd(Tag), Listed[ID], Ways[ID]};
     } else if (Tag.Start < FBlockStart || Tag.Start >= FBlockEnd) {
       FOwnObjects.push_back({Tag.ID, Tag.Start});
     }
@@ -289,6 +298,8 @@ void TSceneComposer::PlaceThings() {
       Piece.Picture = Picture(T, Size, Mirror);
       Piece.Angle = Angle;
       Piece.Listed = C.Listed;
+      // A way somewhere the composer places is kept clear as the location's own ways are.
+      Piece.Protected = C.OfLocation && Existing->second.Way && !C.Listed;
       if (C.Listed &&
           std::min(Piece.Picture->Width(), Piece.Picture->Height()) < FDescription.MinSize) {
         throw std::runtime_error(

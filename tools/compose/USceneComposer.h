@@ -64,6 +64,7 @@ private:
   struct TExisting {
     size_t Start = 0, End = 0; // the element in the location's text
     bool Listed = false;       // it has a page range
+    bool Way = false;          // a click on it leads somewhere (a cursor of its own, a script)
   };
   void ReadLocation();
   // A painted screen's background, shaded, under everything.

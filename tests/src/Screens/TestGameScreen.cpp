@@ -25,6 +25,47 @@ TEST_F(GameScreenTest, TheWaysOutShowTheirCursorWhereThePointerRests) {
   EXPECT_EQ(CursorStateIndex(Screen->GameCursor()->CurrState()), 0);
 }
 
+// The tackle box in the boat: the magnifying cursor where the pointer rests on it, a click opens
+// its close-up over the darkened harbour, the five things in it found as a player finds them
+// (a look-alike clicked first only misses), and the harbour comes back by itself.
+TEST_F(GameScreenTest, TheTackleBoxOpensItsCloseUpAndTheHarbourComesBackWhenItIsDone) {
+  const std::optional<TGFlatVector> Box = PointOn("TackleBox");
+  ASSERT_TRUE(Box);
+  Host.Mouse = {static_cast<int>(Box->X), static_cast<int>(Box->Y)};
+  Play(60);
+  EXPECT_EQ(Screen->CursorGraphicURL(), "Cursors\\Zoom.ani");
+  ClickAt(*Box);
+  for (int T = 0; T < 8000 && Screen->ActiveLocation()->ID != "TackleBox"; T += 20) {
+    Play(20);
+  }
+  ASSERT_EQ(Screen->ActiveLocation()->ID, "TackleBox");
+  L = Screen->ActiveLocation();
+  auto* CloseUp = ObjectCast<TLocation>(L);
+  Play(3000);
+  if (TTipsWindow* W = Tips(); W && W->Visible()) {
+    ClickWidget(W->FindWidget(W->CloseURL()));
+  }
+  ReadAllLines();
+  EXPECT_EQ(CloseUp->ItemsLeft(), 5);
+  ClickAt(*PointOn("TackleBoxClutter01"));
+  EXPECT_EQ(CloseUp->ItemsLeft(), 5);
+  for (const char* Thing :
+       {"TackleChain", "TackleGlass", "TacklePen", "TacklePadlock", "TackleCorks"}) {
+    const std::optional<TGFlatVector> P = PointOn(Thing);
+    ASSERT_TRUE(P) << Thing;
+    ClickAt(*P);
+    Play(1500);
+  }
+  EXPECT_EQ(CloseUp->ItemsLeft(), 0);
+  for (int T = 0; T < 20000 && Screen->ActiveLocation()->ID != "Harbour"; T += 20) {
+    Play(20);
+    if (Screen->SpeechDialog()->Visible()) {
+      ReadAllLines();
+    }
+  }
+  EXPECT_EQ(Screen->ActiveLocation()->ID, "Harbour");
+}
+
 TEST_F(GameScreenTest, ThePanelListsTheFirstPage) {
   EXPECT_FALSE(ListEntry(1).empty());
   EXPECT_EQ(Screen->StateQueue()->GetCount(), 1);
