@@ -254,7 +254,7 @@ TEST(ViewerLocations, PlaysLocationsAndReportsBrokenOnes) {
         {"loc\\Harbour.loc", std::string("--resources ") + HOE_CONTENT}}) {
     SCOPED_TRACE(URL);
     ASSERT_EQ(View(URL, "--frames 30 " + Options, Picture, Out), 0) << Out;
-    EXPECT_NE(Out.find("Showing Harbour.loc (TLocationWithGoalAllItemsCollected, 73 objects)"),
+    EXPECT_NE(Out.find("Showing Harbour.loc (TLocationWithGoalAllItemsCollected, 74 objects)"),
               std::string::npos)
         << Out;
     TGObjectPtr<TGBitmap> Shot(new TGBitmap());

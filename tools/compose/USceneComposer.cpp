@@ -331,9 +331,13 @@ void TSceneComposer::PlaceThings() {
         // What of it the pieces drawn after it would hide; a listed thing shows its middle
         // (when its middle is of it: a ring's is not).
         const int32_t Hidden = FLayout.HiddenBehind(P, Mask);
-        const int32_t Middle = FLayout.Centre(P);
-        const bool MiddleShows = !std::binary_search(Mask.begin(), Mask.end(), Middle) ||
-                                 FLayout.HiddenBehind(P, {Middle}) == 0;
+        TPieceMask Middle;
+        for (const int32_t Pixel : FLayout.Middle(P)) {
+          if (std::binary_search(Mask.begin(), Mask.end(), Pixel)) {
+            Middle.push_back(Pixel);
+          }
+        }
+        const bool MiddleShows = FLayout.HiddenBehind(P, Middle) == 0;
         double Score = Hidden;
         bool Fair = !C.Listed ||
                     (static_cast<double>(Mask.size()) - Hidden >= Least * TSceneLayout::Reach(P) &&

@@ -134,10 +134,36 @@ int32_t TSceneLayout::Centre(const TScenePiece& Piece) const {
   return X < 0 || Y < 0 || X >= FWidth || Y >= FHeight ? -1 : Y * FWidth + X;
 }
 
+TPieceMask TSceneLayout::Middle(const TScenePiece& Piece) const {
+  TPieceMask Pixels;
+  const int32_t C = Centre(Piece);
+  if (C < 0) {
+    return Pixels;
+  }
+  // The pixel of the middle and those around it: a click there, at whole pixels or between
+  // them, lands on one of them.
+  for (int32_t DY = -1; DY <= 1; ++DY) {
+    for (int32_t DX = -1; DX <= 1; ++DX) {
+      const int32_t X = C % FWidth + DX, Y = C / FWidth + DY;
+      if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) {
+        Pixels.push_back(Y * FWidth + X);
+      }
+    }
+  }
+  return Pixels;
+}
+
 bool TSceneLayout::CoversCentre(const TScenePiece& Piece, const TPieceMask& Mask,
                                 int32_t Index) const {
   const TScenePiece& Other = FPieces[static_cast<size_t>(Index)];
-  const int32_t C = Centre(Other);
-  return C >= 0 && FOwner[static_cast<size_t>(C)] == Index && Other.DrawnBefore(Piece) &&
-         std::binary_search(Mask.begin(), Mask.end(), C);
+  if (!Other.DrawnBefore(Piece)) {
+    return false;
+  }
+  for (const int32_t Pixel : Middle(Other)) {
+    if (FOwner[static_cast<size_t>(Pixel)] == Index &&
+        std::binary_search(Mask.begin(), Mask.end(), Pixel)) {
+      return true;
+    }
+  }
+  return false;
 }

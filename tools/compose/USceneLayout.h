@@ -61,6 +61,9 @@ public:
   int32_t HiddenBehind(const TScenePiece& Piece, const TPieceMask& Mask) const;
   // The screen pixel at the middle of the piece's turned rectangle (-1 off the screen).
   int32_t Centre(const TScenePiece& Piece) const;
+  // The screen pixels at the middle of the piece's turned rectangle, that and the eight around
+  // it (on the screen).
+  TPieceMask Middle(const TScenePiece& Piece) const;
   // Whether Piece, with its mask, would stand over the middle of the piece at Index where it
   // shows now.
   bool CoversCentre(const TScenePiece& Piece, const TPieceMask& Mask, int32_t Index) const;

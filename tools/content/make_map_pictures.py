@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures of the two map screens and writes them as PNG files into
-content/gfx/UI/MapScreen: the sea chart (stretched over the story map), the places' icons,
+content/gfx/UI/MapScreen: the sea chart (the story map's background), the places' icons,
 points, unknown-place marks and name plates, the boat, the harmonic device with its needle and
 vials, the spark of a chapter's flight, the frames of the unlimited mode's location buttons, and
 the location shots in LocShots (each under both names the game asks for: "0arbour.png" for the
@@ -41,25 +41,31 @@ def land(x, y):
 
 
 def chart():
-    # The sea chart, drawn small and stretched over the window: parchment sea, sandy islands
-    # with an inked coast, a grid of bearings and a darker rim.
-    w, h = 400, 300
+    # The sea chart at the window's size: parchment sea, sandy islands with an inked coast, a
+    # grid of bearings and a darker rim. The coast's edges are smoothed by their distance in
+    # pixels, the height of the land over the pixel's own slope of it.
+    w, h = 800, 600
     c = Canvas(w, h)
+    heights = [[land((x + 0.5) / w, (y + 0.5) / h) for x in range(w)] for y in range(h)]
     for y in range(h):
+        row = heights[y]
         for x in range(w):
-            u, v = x / w, y / h
-            l = land(u, v)
-            if l > 0.03:
-                rgb = mix((0.80, 0.70, 0.45), (0.62, 0.55, 0.32), l)
-            elif l > -0.01:
-                rgb = INK
-            else:
-                rgb = mix(PARCHMENT, (0.72, 0.80, 0.78), clamp(-l * 3))
+            l = row[x]
+            u, v = (x + 0.5) / w, (y + 0.5) / h
+            rgb = mix(PARCHMENT, (0.72, 0.80, 0.78), clamp(-l * 3))
+            if l > -0.1:
+                slope = math.hypot(row[min(x + 1, w - 1)] - row[max(x - 1, 0)],
+                                   heights[min(y + 1, h - 1)][x] - heights[max(y - 1, 0)][x]) / 2
+                slope = max(slope, 1e-6)
+                rgb = mix(rgb, INK, clamp(0.5 + (l + 0.01) / slope))
+                rgb = mix(rgb, mix((0.80, 0.70, 0.45), (0.62, 0.55, 0.32), l),
+                          clamp(0.5 + (l - 0.03) / slope))
             edge = max(abs(u - 0.5), abs(v - 0.5)) * 2
             rgb = mix(rgb, PARCHMENT_DARK, clamp((edge - 0.8) * 4))
-            if x % 50 == 0 or y % 50 == 0:
-                rgb = mix(rgb, INK, 0.25)
-            c.paint(x, y, rgb, 1)
+            # The grid: a line two pixels wide every hundred pixels.
+            grid = max(clamp(1.5 - abs((x + 0.5) % 100 - 1)), clamp(1.5 - abs((y + 0.5) % 100 - 1)))
+            rgb = mix(rgb, INK, 0.25 * grid)
+            c.px[y * w + x] = [rgb[0], rgb[1], rgb[2], 1.0]
     return c
 
 
