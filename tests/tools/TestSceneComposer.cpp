@@ -265,6 +265,61 @@ TEST_F(SceneComposer, ScenesThatCannotBeComposedAreNamed) {
                                      "keeps MinShown 50 % of its pixels");
 }
 
+// A thing that lies under another: drawn just before it, mostly under it, in sight once it
+// goes, written with its hider; a hider the composer cannot draw over it is named.
+TEST_F(SceneComposer, AThingHiddenUnderAnotherLiesUnderItUntilItGoes) {
+  const std::string Coin = "  <Thing ID=\"Coin\" Art=\"stone.svg\" Region=\"Ground\" Size=\"16\" "
+                           "PageMin=\"1\" PageMax=\"1\" Caption=\"$Coin$\" HiddenBy=\"";
+  TSceneComposer Composer(Description(std::string(CScene) + Coin + "Shell\"/>\n"),
+                          Dir.File("content"));
+  Composer.Compose();
+  const TSceneLayout& Layout = Composer.Layout();
+  int32_t CoinPiece = -1, ShellPiece = -1;
+  for (const TSceneComposer::TComposed& C : Composer.Composed()) {
+    if (C.ID == "Coin") {
+      CoinPiece = C.Piece;
+    } else if (C.ID == "Shell") {
+      ShellPiece = C.Piece;
+    }
+  }
+  ASSERT_GE(CoinPiece, 0);
+  ASSERT_GE(ShellPiece, 0);
+  const TScenePiece& CoinP = Layout.Pieces()[static_cast<size_t>(CoinPiece)];
+  EXPECT_TRUE(CoinP.DrawnBefore(Layout.Pieces()[static_cast<size_t>(ShellPiece)]));
+  const TPieceMask Mask = Layout.Mask(CoinP);
+  int32_t UnderShell = 0, Visible = 0;
+  for (const int32_t Pixel : Mask) {
+    const int32_t Owner = Layout.Owner(Pixel % 200, Pixel / 200);
+    UnderShell += Owner == ShellPiece;
+    Visible += Owner == CoinPiece || Owner == ShellPiece;
+  }
+  EXPECT_GE(UnderShell * 2, Layout.Area(CoinPiece));
+  EXPECT_GE(Visible * 2, Layout.Area(CoinPiece)); // once the shell goes
+  EXPECT_NE(Composer.LocationText().find("<Object ID=\"Coin\" PageMin=\"1\" PageMax=\"1\" "
+                                         "Caption=\"$Coin$\" LocationBehaviorName=\"Pickable\" "
+                                         "HiddenBy=\"Shell\""),
+            std::string::npos);
+  // The hidden thing counts in no share: the others' median is what it was.
+  EXPECT_EQ(Composer.ListedShown().size(), 4u);
+
+  const auto Failure = [this, &Coin](const std::string& Hider) {
+    try {
+      TSceneComposer Other(Description(std::string(CScene) + Coin + Hider + "\"/>\n"),
+                           Dir.File("content"));
+      Other.Compose();
+    } catch (const std::exception& E) {
+      return std::string(E.what());
+    }
+    return std::string("(composed)");
+  };
+  const std::string Where = Dir.File("Yard.scene") + ", line 7: ";
+  EXPECT_EQ(Failure("Crate"), Where + "Coin cannot lie under Crate, which is drawn before the "
+                                      "composed objects: put the location's hoe-compose markers "
+                                      "before it");
+  EXPECT_EQ(Failure("Kraken"), Where + "Coin lies under Kraken, which is neither a thing "
+                                       "described before it nor an object of the location");
+}
+
 // A painted screen: the art over a darkened background, one picture of the screen's size; what
 // stands in a region with a floor stands on its bottom edge; nothing is listed on a screen.
 TEST_F(SceneComposer, APaintedScreenIsOnePictureOverItsBackground) {

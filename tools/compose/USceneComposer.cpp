@@ -307,6 +307,12 @@ void TSceneComposer::PlaceThings() {
             std::to_string(Piece.Picture->Height()) + " pixels, under MinSize " +
             Number(FDescription.MinSize) + " on its shorter side: make its Size larger");
       }
+      if (!T.HiddenBy.empty()) {
+        C.Hidden = true;
+        C.Piece = FLayout.Add(PlaceHidden(T, std::move(Piece)));
+        FComposed.push_back(std::move(C));
+        continue;
+      }
       float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
       if (!Room(T, *Piece.Picture, Angle, X0, Y0, X1, Y1)) {
         throw std::runtime_error(Where(T) + C.ID + " (" + std::to_string(Piece.Picture->Width()) +
@@ -371,6 +377,72 @@ void TSceneComposer::PlaceThings() {
       FComposed.push_back(std::move(C));
     }
   }
+}
+
+TScenePiece TSceneComposer::PlaceHidden(const TSceneThing& T, TScenePiece Piece) {
+  const std::vector<TScenePiece>& Pieces = FLayout.Pieces();
+  const auto Hider = std::find_if(Pieces.begin(), Pieces.end(), [&T](const TScenePiece& P) {
+    return SameText(P.ID, T.HiddenBy);
+  });
+  if (Hider == Pieces.end()) {
+    throw std::runtime_error(Where(T) + T.ID + " lies under " + T.HiddenBy +
+                             ", which is neither a thing described before it nor an object of "
+                             "the location");
+  }
+  if (Hider->Layer == 0) {
+    throw std::runtime_error(Where(T) + T.ID + " cannot lie under " + Hider->ID +
+                             ", which is drawn before the composed objects: put the location's "
+                             "hoe-compose markers before it");
+  }
+  const auto HiderIndex = static_cast<int32_t>(Hider - Pieces.begin());
+  const TScenePiece HiderPiece = *Hider;
+  const TTurnedBox HiderBox =
+      TurnedBox(static_cast<float>(HiderPiece.Picture->Width()),
+                static_cast<float>(HiderPiece.Picture->Height()), HiderPiece.Angle);
+  const float CX = HiderPiece.Left + (HiderBox.MinX + HiderBox.MaxX) / 2;
+  const float CY = HiderPiece.Top + (HiderBox.MinY + HiderBox.MaxY) / 2;
+  const TTurnedBox Box = TurnedBox(static_cast<float>(Piece.Picture->Width()),
+                                   static_cast<float>(Piece.Picture->Height()), Piece.Angle);
+  const double Least = FDescription.MinShown / 100.0;
+  double BestCovered = -1;
+  TScenePiece Best;
+  for (int32_t Try = 0; Try < CThingTries; ++Try) {
+    // Its middle somewhere in the middle half of the hider's box; drawn just before the hider.
+    TScenePiece P = Piece;
+    const float MX =
+        CX + (HiderBox.MaxX - HiderBox.MinX) * static_cast<float>(FRandom.Random() - 0.5) / 2;
+    const float MY =
+        CY + (HiderBox.MaxY - HiderBox.MinY) * static_cast<float>(FRandom.Random() - 0.5) / 2;
+    P.Left = std::round(MX - (Box.MinX + Box.MaxX) / 2);
+    P.Top = std::round(MY - (Box.MinY + Box.MaxY) / 2);
+    P.Layer = HiderPiece.Layer;
+    P.Order = HiderPiece.Order - 1e-3;
+    const TPieceMask Mask = FLayout.Mask(P);
+    int32_t UnderHider = 0, UnderOthers = 0;
+    for (const int32_t Pixel : Mask) {
+      const int32_t Owner = FLayout.Owner(Pixel % FLayout.Width(), Pixel / FLayout.Width());
+      if (Owner == HiderIndex) {
+        ++UnderHider;
+      } else if (Owner >= 0 && P.DrawnBefore(Pieces[static_cast<size_t>(Owner)])) {
+        ++UnderOthers;
+      }
+    }
+    const double Reach = TSceneLayout::Reach(P);
+    // Hidden while the hider stands, found once it goes.
+    const bool Fair =
+        UnderHider >= Reach / 2 && static_cast<double>(Mask.size()) - UnderOthers >= Least * Reach;
+    if (Fair && UnderHider > BestCovered) {
+      BestCovered = UnderHider;
+      Best = P;
+    }
+  }
+  if (!Best.Picture) {
+    throw std::runtime_error(Where(T) + T.ID + " finds no place under " + HiderPiece.ID +
+                             " that hides half of it and leaves MinShown " +
+                             Number(FDescription.MinShown) + " % of it in sight once " +
+                             HiderPiece.ID + " goes");
+  }
+  return Best;
 }
 
 void TSceneComposer::PlaceDecoys() {
@@ -533,6 +605,9 @@ std::string TSceneComposer::NewElement(const TComposed& C) const {
             Attr("PageMax", std::to_string(T.PageMax)) + Attr("Caption", T.Caption) +
             Attr("LocationBehaviorName", "Pickable");
   }
+  if (!T.HiddenBy.empty()) {
+    Text += Attr("HiddenBy", T.HiddenBy);
+  }
   Text += Attr("GfxURL", C.GfxURL) + Attr("Left", Number(P.Left)) + Attr("Top", Number(P.Top)) +
           Attr("Width", std::to_string(P.Picture->Width())) +
           Attr("Height", std::to_string(P.Picture->Height()));
@@ -559,6 +634,9 @@ std::string TSceneComposer::PlacedElement(const TComposed& C) const {
       {"AllowMouse", "True"}};
   if (P.Angle != 0 || !Element.Attribute(C.ID, "Angle").empty()) {
     Values.emplace_back("Angle", Number(P.Angle));
+  }
+  if (!C.Thing->HiddenBy.empty()) {
+    Values.emplace_back("HiddenBy", C.Thing->HiddenBy);
   }
   Element.SetAttributes(C.ID, Values);
   const std::string& Text = Element.Text();
@@ -622,7 +700,7 @@ TArtPicture TSceneComposer::Paint(bool WithCovers) const {
 std::vector<double> TSceneComposer::ListedShown() const {
   std::vector<double> Shown;
   for (const TComposed& C : FComposed) {
-    if (C.Listed) {
+    if (C.Listed && !C.Hidden) {
       Shown.push_back(FLayout.ShownShare(C.Piece) * 100);
     }
   }
@@ -654,7 +732,9 @@ std::string TSceneComposer::Report() const {
     std::snprintf(Line, sizeof Line,
                   "  %-18s %3d x %-3d at %4.0f,%-4.0f %4.0f deg  shows %3.0f %%%s\n", C.ID.c_str(),
                   P.Picture->Width(), P.Picture->Height(), P.Left, P.Top, P.Angle, Shown,
-                  C.Listed && Shown > FDescription.MaxShown ? "  (more than MaxShown)" : "");
+                  C.Hidden                                    ? "  (hidden until its hider goes)"
+                  : C.Listed && Shown > FDescription.MaxShown ? "  (more than MaxShown)"
+                                                              : "");
     Out += Line;
   }
   char Total[256];

@@ -30,6 +30,7 @@ public:
     int32_t Piece = -1;      // in the layout
     bool OfLocation = false; // the location has it: its element is kept, moved into the block
     bool Listed = false;     // by the description or by the location
+    bool Hidden = false;     // lies under another object until it goes (HiddenBy)
     std::string GfxURL;      // below "gfx\"
   };
 
@@ -83,6 +84,9 @@ private:
   std::string PlacedElement(const TComposed& C) const;
   // The element of a thing or decoy the location does not have.
   std::string NewElement(const TComposed& C) const;
+  // Places a thing that lies under another: mostly covered by it, showing MinShown % once it
+  // goes.
+  TScenePiece PlaceHidden(const TSceneThing& Thing, TScenePiece Piece);
   // The turned box's allowed top-left corners in the thing's region; raises when it cannot fit.
   bool Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle, float& X0, float& Y0,
             float& X1, float& Y1) const;

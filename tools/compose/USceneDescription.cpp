@@ -178,7 +178,15 @@ TSceneThing ReadThing(const TElementReader& R, const TSceneDescription& D, bool 
   T.MayCover = R.Switch("MayCover", true);
   T.Mirror = R.Switch("Mirror", false);
   T.Behind = R.Switch("Behind", false);
+  T.HiddenBy = Trim(R.Text("HiddenBy"));
+  if (!T.HiddenBy.empty() && (Decoy || R.Whole("Count", 1) != 1)) {
+    R.Fail("only a single thing may lie hidden under another (HiddenBy)");
+  }
   T.Behind = R.Switch("Behind", false);
+  T.HiddenBy = Trim(R.Text("HiddenBy"));
+  if (!T.HiddenBy.empty() && (Decoy || R.Whole("Count", 1) != 1)) {
+    R.Fail("only a single thing may lie hidden under another (HiddenBy)");
+  }
   T.Light = R.Light(D.Light);
   if (!D.FindRegion(T.Region)) {
     R.Fail("no region is named " + T.Region);

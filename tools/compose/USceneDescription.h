@@ -59,6 +59,7 @@ struct TSceneThing {
   bool MayCover = true; // a decoy may stand over listed things
   bool Mirror = false;  // may be drawn mirrored (a random half of the copies)
   bool Behind = false;  // drawn before everything else composed (a quay, a wall)
+  std::string HiddenBy; // lies under that object until it goes (a thing placed before it)
   TSceneLight Light;
   int32_t Line = 0;
 
