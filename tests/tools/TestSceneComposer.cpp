@@ -234,6 +234,11 @@ TEST_F(SceneComposer, ScenesThatCannotBeComposedAreNamed) {
             Where + "Pin would be 10 x 7 pixels, under "
                     "MinSize 12 on its shorter side: make its Size "
                     "larger");
+  // Listed on a page the location does not have (the yard has one).
+  EXPECT_EQ(Failure("  <Thing ID=\"Late\" Art=\"shell.svg\" Region=\"Ground\" Size=\"20\" "
+                    "PageMin=\"2\" PageMax=\"3\" Caption=\"$Late$\"/>\n"),
+            Where + "Late is to be listed on pages 2 to 3, but loc\\Yard.loc has 1 item page: it "
+                    "could never be dealt");
   EXPECT_EQ(Failure("  <Thing ID=\"Gone\" Art=\"missing.svg\" Region=\"Ground\"/>\n"),
             Dir.File("art") + "/missing.svg: no such file");
   // A thing an animation of the location moves.

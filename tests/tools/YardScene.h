@@ -69,6 +69,9 @@ public:
   static constexpr const char* CLocation =
       "<Location ID=\"Yard\" Class=\"TLocation\">\n"
       "  <Script><![CDATA[ function Found() { return 1; } ]]></Script>\n"
+      "  <ItemsDistribution><Page Capacity=\"4\" MasterObjectPage=\"False\"><Item ID=\"Random\"/>"
+      "<Item ID=\"Random\"/><Item ID=\"Random\"/><Item ID=\"Random\"/></Page>"
+      "</ItemsDistribution>\n"
       "  <Object ID=\"Background\" GfxURL=\"Yard\\Back.png\" Left=\"0\" Top=\"0\" Width=\"200\" "
       "Height=\"150\"/>\n"
       "  <Object ID=\"Crate\" GfxURL=\"Yard\\Crate.png\" Left=\"150\" Top=\"60\" Width=\"40\" "

@@ -61,10 +61,31 @@ void TSceneComposer::Compose() {
     return;
   }
   ReadLocation();
+  CheckPages();
   AddOwnPieces();
   PlaceThings();
   PlaceDecoys();
   BuildLocationText();
+}
+
+// A listed thing whose pages the location does not have is never dealt onto the list, and the
+// location can never be done.
+void TSceneComposer::CheckPages() const {
+  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
+  Root->LoadFromString(FOriginalText);
+  int32_t Pages = 0;
+  for (const TGXMLNode* D : *Root->GetChilds("ItemsDistribution")) {
+    Pages += D->GetChilds("Page")->GetCount();
+  }
+  for (const TSceneThing& T : FDescription.Things) {
+    if (T.Listed() && T.PageMin > Pages) {
+      throw std::runtime_error(Where(T) + T.ID + " is to be listed on pages " +
+                               std::to_string(T.PageMin) + " to " + std::to_string(T.PageMax) +
+                               ", but " + FDescription.Location + " has " + std::to_string(Pages) +
+                               " item page" + (Pages == 1 ? "" : "s") +
+                               ": it could never be dealt");
+    }
+  }
 }
 
 // --- A painted screen ------------------------------------------------------------------------

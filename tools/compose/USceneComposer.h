@@ -68,6 +68,7 @@ private:
     bool Way = false;          // a click on it leads somewhere (a cursor of its own, a script)
   };
   void ReadLocation();
+  void CheckPages() const;
   // A painted screen's background, shaded, under everything.
   void AddBackground();
   // A painted screen's one picture.
