@@ -277,6 +277,19 @@ std::shared_ptr<const TArtPicture> TSceneComposer::Picture(const TSceneThing& Th
   return std::make_shared<const TArtPicture>(std::move(P));
 }
 
+TScenePiece TSceneComposer::Candidate(const TScenePiece& Piece, float X0, float Y0, float X1,
+                                      float Y1, bool Behind) {
+  TScenePiece P = Piece;
+  P.Left = static_cast<float>(std::round(X0 + (X1 - X0) * FRandom.Random()));
+  P.Top = static_cast<float>(std::round(Y0 + (Y1 - Y0) * FRandom.Random()));
+  const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
+                                   static_cast<float>(P.Picture->Height()), P.Angle);
+  // Drawn from the top of the screen down, in the order composed where two end alike.
+  P.Layer = 1;
+  P.Order = (Behind ? -1e6 : P.Top + Box.MaxY) + 1e-6 * static_cast<double>(FComposed.size());
+  return P;
+}
+
 bool TSceneComposer::Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle,
                           float& X0, float& Y0, float& X1, float& Y1) const {
   const TSceneRegion& R = *FDescription.FindRegion(Thing.Region);
@@ -345,14 +358,7 @@ void TSceneComposer::PlaceThings() {
       double BestScore = 1e18;
       TScenePiece Best;
       for (int32_t Try = 0; Try < CThingTries; ++Try) {
-        TScenePiece P = Piece;
-        P.Left = static_cast<float>(std::round(X0 + (X1 - X0) * FRandom.Random()));
-        P.Top = static_cast<float>(std::round(Y0 + (Y1 - Y0) * FRandom.Random()));
-        const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
-                                         static_cast<float>(P.Picture->Height()), P.Angle);
-        P.Layer = 1;
-        P.Order =
-            (T.Behind ? -1e6 : P.Top + Box.MaxY) + 1e-6 * static_cast<double>(FComposed.size());
+        const TScenePiece P = Candidate(Piece, X0, Y0, X1, Y1, T.Behind);
         const TPieceMask Mask = FLayout.Mask(P);
         const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
         // What of it the pieces drawn after it would hide; a listed thing shows its middle
@@ -501,12 +507,7 @@ void TSceneComposer::PlaceDecoys() {
       double BestScore = 1e18;
       TScenePiece Best;
       for (int32_t Try = 0; Try < CDecoyTries; ++Try) {
-        TScenePiece P = Piece;
-        P.Left = static_cast<float>(std::round(X0 + (X1 - X0) * FRandom.Random()));
-        P.Top = static_cast<float>(std::round(Y0 + (Y1 - Y0) * FRandom.Random()));
-        const TTurnedBox Box = TurnedBox(static_cast<float>(P.Picture->Width()),
-                                         static_cast<float>(P.Picture->Height()), P.Angle);
-        P.Order = P.Top + Box.MaxY + 1e-6 * static_cast<double>(FComposed.size());
+        const TScenePiece P = Candidate(Piece, X0, Y0, X1, Y1, false);
         const TPieceMask Mask = FLayout.Mask(P);
         const std::vector<int32_t> Taken = FLayout.Takes(P, Mask);
         // A decoy hidden behind the others would be clutter nobody sees.

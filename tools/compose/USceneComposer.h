@@ -88,6 +88,9 @@ private:
   // Places a thing that lies under another: mostly covered by it, showing MinShown % once it
   // goes.
   TScenePiece PlaceHidden(const TSceneThing& Thing, TScenePiece Piece);
+  // The piece at a random place of the allowed corners, in its drawing order.
+  TScenePiece Candidate(const TScenePiece& Piece, float X0, float Y0, float X1, float Y1,
+                        bool Behind);
   // The turned box's allowed top-left corners in the thing's region; raises when it cannot fit.
   bool Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle, float& X0, float& Y0,
             float& X1, float& Y1) const;

@@ -20,6 +20,20 @@ constexpr int32_t CGrid = 8;
 constexpr int32_t CPlayfieldHeight = 480; // the panel covers the rest
 constexpr int32_t COrders = 8;
 
+// The listed things of the location a player can click from the start: visible, taking clicks,
+// hidden by nothing.
+std::vector<TGameObject*> FreeListedThings(TBaseLocation* L) {
+  std::vector<TGameObject*> Things;
+  TGameObjectCollection* Objects = L->Objects();
+  for (int I = 0; I < Objects->Count(); ++I) {
+    TGameObject* Obj = Objects->ItemsReadOnly(I);
+    if (Obj->PageMax() > 0 && Obj->Visible() && Obj->AllowMouse() && Obj->HiddenBy().empty()) {
+      Things.push_back(Obj);
+    }
+  }
+  return Things;
+}
+
 struct TSearch {
   int32_t Things = 0;
   double Median = 0; // clicks to find a thing, the mean over the orders
@@ -58,13 +72,7 @@ protected:
       Orders.push_back(std::move(Order));
     }
     std::vector<double> Clicks;
-    TGameObjectCollection* Objects = L->Objects();
-    for (int I = 0; I < Objects->Count(); ++I) {
-      TGameObject* Obj = Objects->ItemsReadOnly(I);
-      if (Obj->PageMax() <= 0 || !Obj->Visible() || !Obj->AllowMouse() ||
-          !Obj->HiddenBy().empty()) {
-        continue;
-      }
+    for (TGameObject* Obj : FreeListedThings(L)) {
       double Sum = 0;
       for (const std::vector<size_t>& Order : Orders) {
         size_t N = 0;
@@ -97,13 +105,7 @@ TEST_F(SceneSearch, AClickAtTheMiddleOfAListedThingFindsIt) {
   for (const char* URL : {"Harbour.loc", "Lighthouse.loc", "Cove.loc"}) {
     View->Open(URL);
     TBaseLocation* L = View->Location();
-    TGameObjectCollection* Objects = L->Objects();
-    for (int I = 0; I < Objects->Count(); ++I) {
-      TGameObject* Obj = Objects->ItemsReadOnly(I);
-      if (Obj->PageMax() <= 0 || !Obj->Visible() || !Obj->AllowMouse() ||
-          !Obj->HiddenBy().empty()) {
-        continue;
-      }
+    for (TGameObject* Obj : FreeListedThings(L)) {
       const float A = Obj->Angle() * 3.14159265f / 180.0f;
       const float HalfW = Obj->Width() / 2, HalfH = Obj->Height() / 2;
       const TGFlatVector Middle{Obj->Left() + HalfW * std::cos(A) - HalfH * std::sin(A),
