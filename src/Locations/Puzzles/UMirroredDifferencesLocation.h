@@ -38,6 +38,9 @@ class TAlaska_06c : public TSimpleLocation {
   void Activate() override;
   void Update(int32_t AInterval) override;
   void MouseDown(const TGMouseInput& Mouse) override;
+  // A difference is a pair of objects, one in each half, found together: the list shows no
+  // count for it (a "(2)" would read as two differences).
+  bool IsShowObjectCountInGroupAllowed() const override { return false; }
 
   static void Publish(TGClassBuilder<TAlaska_06c>& B);
 

@@ -333,6 +333,14 @@ TEST_F(MirroredDifferencesTest, TheGoalAsksForTheDifferences) {
   EXPECT_EQ(Location->Goal()->GetGoal(60), "$#GOAL#Someone's been here. Find the differences.$");
 }
 
+// The list tells how many changes are left, not what they are; a change (a pair of objects,
+// found together) shows no count.
+TEST_F(MirroredDifferencesTest, TheListNamesNoChangeAndCountsNoPair) {
+  for (int I = 1; I <= 4; ++I) {
+    EXPECT_EQ(ListEntry(I), "$Difference$") << I; // "A difference" once translated
+  }
+}
+
 TEST_F(MirroredDifferencesTest, APressInOneHalfFindsTheChangeInBoth) {
   TClickSequenceChecker* Checker = Screen->ClickSequenceChecker();
   Checker->RegisterCheck(TGObject::StaticClass());
