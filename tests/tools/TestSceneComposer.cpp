@@ -395,12 +395,10 @@ TEST(DemoScenes, AreWhatTheirDescriptionsCompose) {
   for (const char* Scene : {"Harbour.scene", "Cove.scene", "Lighthouse.scene", "TackleBox.scene",
                             "Menu.scene", "Sheets.scene", "TackleBoxBack.scene"}) {
     SCOPED_TRACE(Scene);
-    TSceneComposer Composer(
-        ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene),
-        HOE_CONTENT);
-    Composer.Compose();
     const TSceneDescription D =
         ReadSceneDescription(std::string(HOE_SOURCE_DIR) + "/tools/content/scenes/" + Scene);
+    TSceneComposer Composer(D, HOE_CONTENT);
+    Composer.Compose();
     if (!D.Location.empty()) {
       std::string Location = D.Location;
       std::replace(Location.begin(), Location.end(), '\\', '/');

@@ -71,10 +71,8 @@ void TSceneComposer::Compose() {
 // A listed thing whose pages the location does not have is never dealt onto the list, and the
 // location can never be done.
 void TSceneComposer::CheckPages() const {
-  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
-  Root->LoadFromString(FOriginalText);
   int32_t Pages = 0;
-  for (const TGXMLNode* D : *Root->GetChilds("ItemsDistribution")) {
+  for (const TGXMLNode* D : *FRoot->GetChilds("ItemsDistribution")) {
     Pages += D->GetChilds("Page")->GetCount();
   }
   for (const TSceneThing& T : FDescription.Things) {
@@ -147,16 +145,16 @@ void TSceneComposer::ReadLocation() {
       throw std::runtime_error(FDescription.Location + ": no </Location> end tag");
     }
   }
-  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
+  FRoot.reset(new TGXMLNode("Location"));
   try {
-    Root->LoadFromString(FOriginalText);
+    FRoot->LoadFromString(FOriginalText);
   } catch (const std::exception& E) {
     throw std::runtime_error(FDescription.Location + ": " + E.what());
   }
-  FLocationID = Root->GetStrAttrDef("ID", "Scene");
+  FLocationID = FRoot->GetStrAttrDef("ID", "Scene");
   std::map<std::string, bool> Listed;
   std::map<std::string, bool> Ways;
-  for (const TGXMLNode* O : *Root->GetChilds("Object")) {
+  for (const TGXMLNode* O : *FRoot->GetChilds("Object")) {
     const std::string ID = UpperCase(O->GetStrAttrDef("ID", ""));
     Listed[ID] = O->GetIntAttrDef("PageMax", 0) > 0;
     bool Way = O->HasAttr("CursorURL");
@@ -169,7 +167,7 @@ void TSceneComposer::ReadLocation() {
   }
   // An object an animation of the location moves stands where the animation puts it, not where
   // the composer would.
-  for (const TGXMLNode* Animations : *Root->GetChilds("Animations")) {
+  for (const TGXMLNode* Animations : *FRoot->GetChilds("Animations")) {
     for (const TGXMLNode* Animation : *Animations->GetChilds("Animation")) {
       for (const TGXMLNode* Channel : *Animation->GetChilds("Channel")) {
         if (Channel->HasAttr("GameObjectId")) {
@@ -203,10 +201,8 @@ std::vector<std::string> TSceneComposer::ThingIDs() const {
 // The location's own objects, drawn where the file draws them; those the description places
 // come with the things.
 void TSceneComposer::AddOwnPieces() {
-  TGObjectPtr<TGXMLNode> Root(new TGXMLNode("Location"));
-  Root->LoadFromString(FOriginalText);
   std::map<std::string, const TGXMLNode*> Nodes;
-  for (const TGXMLNode* O : *Root->GetChilds("Object")) {
+  for (const TGXMLNode* O : *FRoot->GetChilds("Object")) {
     Nodes[UpperCase(O->GetStrAttrDef("ID", ""))] = O;
   }
   for (size_t I = 0; I < FOwnObjects.size(); ++I) {
@@ -290,6 +286,17 @@ TScenePiece TSceneComposer::Candidate(const TScenePiece& Piece, float X0, float 
   return P;
 }
 
+TScenePiece TSceneComposer::DrawnPiece(const TSceneThing& Thing, const std::string& ID) {
+  // The draws in this order: size, angle, mirror (the same seed gives the same scene).
+  const float Size = static_cast<float>(Draw(Thing.Size));
+  TScenePiece Piece;
+  Piece.ID = ID;
+  Piece.Angle = static_cast<float>(std::round(Draw(Thing.Angle)));
+  const bool Mirror = Thing.Mirror && FRandom.Random(2) == 1;
+  Piece.Picture = Picture(Thing, Size, Mirror);
+  return Piece;
+}
+
 bool TSceneComposer::Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle,
                           float& X0, float& Y0, float& X1, float& Y1) const {
   const TSceneRegion& R = *FDescription.FindRegion(Thing.Region);
@@ -324,13 +331,8 @@ void TSceneComposer::PlaceThings() {
       const auto Existing = FExisting.find(UpperCase(C.ID));
       C.OfLocation = Existing != FExisting.end();
       C.Listed = T.Listed() || (C.OfLocation && Existing->second.Listed);
-      const float Size = static_cast<float>(Draw(T.Size));
-      const float Angle = static_cast<float>(std::round(Draw(T.Angle)));
-      const bool Mirror = T.Mirror && FRandom.Random(2) == 1;
-      TScenePiece Piece;
-      Piece.ID = C.ID;
-      Piece.Picture = Picture(T, Size, Mirror);
-      Piece.Angle = Angle;
+      TScenePiece Piece = DrawnPiece(T, C.ID);
+      const float Angle = Piece.Angle;
       Piece.Listed = C.Listed;
       // A way somewhere the composer places is kept clear as the location's own ways are.
       Piece.Protected = C.OfLocation && Existing->second.Way && !C.Listed;
@@ -486,13 +488,8 @@ void TSceneComposer::PlaceDecoys() {
       std::snprintf(ID, sizeof ID, "Clutter%02d", ++Number1);
       C.ID = FLocationID + ID;
       C.Thing = &T;
-      const float Size = static_cast<float>(Draw(T.Size));
-      const float Angle = static_cast<float>(std::round(Draw(T.Angle)));
-      const bool Mirror = T.Mirror && FRandom.Random(2) == 1;
-      TScenePiece Piece;
-      Piece.ID = C.ID;
-      Piece.Picture = Picture(T, Size, Mirror);
-      Piece.Angle = Angle;
+      TScenePiece Piece = DrawnPiece(T, C.ID);
+      const float Angle = Piece.Angle;
       Piece.Layer = 1;
       Piece.Decoy = true;
       float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;

@@ -14,6 +14,7 @@
 #include "USceneDescription.h"
 #include "USceneLayout.h"
 #include "base/UGRandom.h"
+#include "xml/UGXMLNode.h"
 
 #include <cstdint>
 #include <map>
@@ -95,6 +96,8 @@ private:
   bool Room(const TSceneThing& Thing, const TArtPicture& Picture, float Angle, float& X0, float& Y0,
             float& X1, float& Y1) const;
   std::shared_ptr<const TArtPicture> Picture(const TSceneThing& Thing, float Size, bool Mirror);
+  // The thing's picture at a size, angle and side drawn from its ranges.
+  TScenePiece DrawnPiece(const TSceneThing& Thing, const std::string& ID);
   std::string Where(const TSceneThing& Thing) const;
   double Draw(const TSceneRange& Range);
 
@@ -102,6 +105,7 @@ private:
   std::string FContentFolder;
   std::string FLocationID;
   std::string FOriginalText;
+  TGObjectPtr<TGXMLNode> FRoot;          // the location as read
   size_t FBlockStart = 0, FBlockEnd = 0; // the composed block in the original text
   bool FHasBlock = false;
   std::vector<TOwnObject> FOwnObjects;

@@ -26,43 +26,59 @@ TEST_F(GameScreenTest, TheWaysOutShowTheirCursorWhereThePointerRests) {
 }
 
 // The tackle box in the boat: the magnifying cursor where the pointer rests on it, a click opens
-// its close-up over the darkened harbour, the five things in it found as a player finds them
-// (a look-alike clicked first only misses), and the harbour comes back by itself.
+// its close-up over the darkened harbour; a look-alike clicked only misses, one thing found and
+// the cross brings the harbour back; opened again, the box holds the four left, and the last one
+// found brings the harbour back by itself.
 TEST_F(GameScreenTest, TheTackleBoxOpensItsCloseUpAndTheHarbourComesBackWhenItIsDone) {
-  const std::optional<TGFlatVector> Box = PointOn("TackleBox");
-  ASSERT_TRUE(Box);
-  Host.Mouse = {static_cast<int>(Box->X), static_cast<int>(Box->Y)};
-  Play(60);
-  EXPECT_EQ(Screen->CursorGraphicURL(), "Cursors\\Zoom.ani");
-  ClickAt(*Box);
-  for (int T = 0; T < 8000 && Screen->ActiveLocation()->ID != "TackleBox"; T += 20) {
-    Play(20);
-  }
-  ASSERT_EQ(Screen->ActiveLocation()->ID, "TackleBox");
-  L = Screen->ActiveLocation();
+  // Frames (what is said read) until the location of that ID is the one played.
+  const auto PlayUntilIn = [this](const std::string& ID) {
+    for (int T = 0; T < 20000 && Screen->ActiveLocation()->ID != ID; T += 20) {
+      Play(20);
+      if (Screen->SpeechDialog()->Visible()) {
+        ReadAllLines();
+      }
+    }
+  };
+  const auto OpenBox = [this, &PlayUntilIn] {
+    const std::optional<TGFlatVector> Box = PointOn("TackleBox");
+    ASSERT_TRUE(Box);
+    Host.Mouse = {static_cast<int>(Box->X), static_cast<int>(Box->Y)};
+    Play(60);
+    EXPECT_EQ(Screen->CursorGraphicURL(), "Cursors\\Zoom.ani");
+    ClickAt(*Box);
+    PlayUntilIn("TackleBox");
+    ASSERT_EQ(Screen->ActiveLocation()->ID, "TackleBox");
+    L = Screen->ActiveLocation();
+    Play(3000);
+    if (TTipsWindow* W = Tips(); W && W->Visible()) {
+      ClickWidget(W->FindWidget(W->CloseURL()));
+    }
+    ReadAllLines();
+  };
+  OpenBox();
   auto* CloseUp = ObjectCast<TLocation>(L);
-  Play(3000);
-  if (TTipsWindow* W = Tips(); W && W->Visible()) {
-    ClickWidget(W->FindWidget(W->CloseURL()));
-  }
-  ReadAllLines();
   EXPECT_EQ(CloseUp->ItemsLeft(), 5);
   ClickAt(*PointOn("TackleBoxClutter01"));
-  EXPECT_EQ(CloseUp->ItemsLeft(), 5);
-  for (const char* Thing :
-       {"TackleChain", "TackleGlass", "TacklePen", "TacklePadlock", "TackleCorks"}) {
+  ClickAt(*PointOn("TackleChain"));
+  Play(1500);
+  EXPECT_EQ(CloseUp->ItemsLeft(), 4);
+  ClickAt(*PointOn("TackleBoxClose"));
+  PlayUntilIn("Harbour");
+  ASSERT_EQ(Screen->ActiveLocation()->ID, "Harbour");
+  L = Screen->ActiveLocation();
+  Play(2000); // the harbour fades in
+  ReadAllLines();
+
+  OpenBox();
+  EXPECT_EQ(CloseUp->ItemsLeft(), 4);
+  for (const char* Thing : {"TackleGlass", "TacklePen", "TacklePadlock", "TackleCorks"}) {
     const std::optional<TGFlatVector> P = PointOn(Thing);
     ASSERT_TRUE(P) << Thing;
     ClickAt(*P);
     Play(1500);
   }
   EXPECT_EQ(CloseUp->ItemsLeft(), 0);
-  for (int T = 0; T < 20000 && Screen->ActiveLocation()->ID != "Harbour"; T += 20) {
-    Play(20);
-    if (Screen->SpeechDialog()->Visible()) {
-      ReadAllLines();
-    }
-  }
+  PlayUntilIn("Harbour");
   EXPECT_EQ(Screen->ActiveLocation()->ID, "Harbour");
 }
 
